@@ -1,0 +1,93 @@
+// The board record, its queries and the placement routines that keep every
+// incremental sum (bitboards, cells, counts, material, square sums, keys) exact.
+#pragma once
+
+#include <cstddef>
+
+#include "board/types.h"
+#include "eval/eval_data.h"
+
+constexpr int KEY_HISTORY_SIZE = 256;
+
+// The six fields saved before a move and copied back when it is taken back.
+struct UndoBlock {
+    u64 key;
+    u64 pawn_key;
+    i32 ep_square;
+    i32 castling;
+    i32 side;
+    i32 fifty;
+};
+
+struct Position {
+    u64 pieces[2][6];
+    u64 occupied[2];
+    i32 board[64];
+    i32 king_square[2];
+    i32 piece_count[2][6];
+    u64 key_history[KEY_HISTORY_SIZE];
+    // May exceed KEY_HISTORY_SIZE in a very long line; entries past the array are
+    // counted but not stored.
+    i32 key_history_count;
+    // Undo block: key .. fifty, contiguous and in this order.
+    u64 key;
+    u64 pawn_key;
+    i32 ep_square;
+    i32 castling;
+    i32 side;
+    i32 fifty;
+    i32 material[2];
+    i32 pcsq_mg[2];
+    i32 pcsq_eg[2];
+    EvalData e;
+    MoveEntry* move_list;
+    i32 move_count;
+};
+
+static_assert(offsetof(Position, pawn_key) - offsetof(Position, key) == offsetof(UndoBlock, pawn_key));
+static_assert(offsetof(Position, ep_square) - offsetof(Position, key) == offsetof(UndoBlock, ep_square));
+static_assert(offsetof(Position, castling) - offsetof(Position, key) == offsetof(UndoBlock, castling));
+static_assert(offsetof(Position, side) - offsetof(Position, key) == offsetof(UndoBlock, side));
+static_assert(offsetof(Position, fifty) - offsetof(Position, key) == offsetof(UndoBlock, fifty));
+
+inline void save_undo(const Position& pos, UndoBlock& saved) { std::memcpy(&saved, &pos.key, sizeof(UndoBlock)); }
+inline void restore_undo(Position& pos, const UndoBlock& saved) { std::memcpy(&pos.key, &saved, sizeof(UndoBlock)); }
+
+extern Position root_position;
+
+inline u64 all_occupied(const Position& pos) { return pos.occupied[WHITE] | pos.occupied[BLACK]; }
+inline int cell_type(int cell) { return (cell >> 4) & 7; }
+inline int cell_colour(int cell) { return cell >> 7; }
+inline int piece_on(const Position& pos, int sq) { return (pos.board[sq] >> 4) & 7; }
+
+inline int get_colour(const Position& pos, int sq) {
+    u64 b = u64(1) << sq;
+    if (pos.occupied[WHITE] & b) return WHITE;
+    if (pos.occupied[BLACK] & b) return BLACK;
+    return 2;
+}
+inline bool has_colour(const Position& pos, int colour, int sq) { return get_colour(pos, sq) == colour; }
+inline bool is_capture(const Position& pos, Move m) { return (pos.board[move_to(m)] & 0x70) != 0x60; }
+inline bool is_ep_capture(const Position& pos, Move m) {
+    return move_to(m) == pos.ep_square && (pos.board[move_from(m)] & 0x70) == 0x50;
+}
+inline bool is_king_on(const Position& pos, int colour, int sq) { return (pos.pieces[colour][KING] >> sq) & 1; }
+
+int step_square(int square, int step);
+int count_repetitions(const Position& pos, u64 key);
+void clear_position(Position& pos);
+
+// With keys: add_piece, remove_piece, move_piece. Without: put_piece, take_piece, shift_piece.
+void add_piece(Position& pos, int colour, int type, int sq);
+void remove_piece(Position& pos, int colour, int type, int sq);
+void move_piece(Position& pos, int type, int from, int to);
+void put_piece(Position& pos, int colour, int type, int sq);
+void take_piece(Position& pos, int colour, int type, int sq);
+void shift_piece(Position& pos, int type, int from, int to);
+
+// Appends key ^ side for the current position; counts past the array without storing.
+inline void push_key_history(Position& pos) {
+    if (pos.key_history_count >= 0 && pos.key_history_count < KEY_HISTORY_SIZE)
+        pos.key_history[pos.key_history_count] = pos.key ^ static_cast<u64>(pos.side);
+    pos.key_history_count++;
+}

@@ -1,0 +1,4 @@
+// Static exchange evaluation through a precomputed table.
+#pragma once
+
+void init_see_table();

@@ -1,0 +1,3 @@
+#include "frontend/options.h"
+
+OptionRecord option_table[OPTION_COUNT];

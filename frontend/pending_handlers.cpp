@@ -1,0 +1,51 @@
+// Placeholders for routines whose subsystems are not built yet. Each is removed
+// from here when its real implementation lands.
+#include "board/see.h"
+#include "book/book.h"
+#include "book/learning.h"
+#include "eval/king_safety.h"
+#include "eval/tables.h"
+#include "frontend/commands.h"
+#include "frontend/personality.h"
+#include "search/hash.h"
+#include "search/tablebase.h"
+
+// eval
+void init_eval() {}
+void init_bishop_blockers() {}
+void apply_piece_values() {}
+void set_eval_weights() {}
+void build_order_pst() {}
+void init_king_zones() {}
+void print_eval() {}
+
+// board commands and exchange table
+void init_see_table() {}
+void set_position(const char*) {}
+void apply_moves(const char*) {}
+void print_board() {}
+void print_features() {}
+void run_perft(const char*) {}
+
+// search
+void init_hash_tables() {}
+void set_hash_size() {}
+void clear_hash() {}
+void set_tb_path() {}
+void set_tb_cache() {}
+void answer_isready() {}
+void start_new_game() {}
+void execute_go(const char*) {}
+void handle_ponderhit() {}
+void run_bench(const char*) {}
+void run_profile(const char*) {}
+void run_analyze(const char*) {}
+
+// book and learning
+void load_book() {}
+void load_learning() {}
+void save_learning() {}
+
+// personalities and ini files
+void apply_personality() {}
+void load_inifile() {}

@@ -1,0 +1,5 @@
+// Personalities and ini files.
+#pragma once
+
+void apply_personality();
+void load_inifile();
