@@ -11,11 +11,6 @@
 #include "search/tablebase.h"
 
 // eval
-void init_eval() {}
-void init_bishop_blockers() {}
-void apply_piece_values() {}
-void set_eval_weights() {}
-void build_order_pst() {}
 void init_king_zones() {}
 void print_eval() {}
 
