@@ -11,8 +11,6 @@
 #include "search/tablebase.h"
 
 // eval
-void init_king_zones() {}
-void print_eval() {}
 
 // board commands and exchange table
 void init_see_table() {}
