@@ -47,18 +47,6 @@ void clear_piece_counters(EvalData& e) {
     }
 }
 
-// A lone rook without pawns against a lesser piece is hard to win.
-i32 scale_rook_against_minor(const Position& pos, i32 s) {
-    const i32 rook = piece_value[ROOK];
-    if (pos.material[WHITE] == rook && pos.piece_count[WHITE][PAWN] == 0 && pos.material[BLACK] > 0 &&
-        pos.material[BLACK] < rook && s > 0)
-        s = s / 2;
-    if (pos.material[BLACK] == rook && pos.piece_count[BLACK][PAWN] == 0 && pos.material[WHITE] > 0 &&
-        pos.material[WHITE] < rook && s < 0)
-        s = s / 2;
-    return s;
-}
-
 }  // namespace
 
 int game_phase(const Position& pos) {
@@ -93,6 +81,30 @@ i32 scale_by_fifty(i32 value, int fifty) {
     int left = 100 - fifty;
     if (left < 0) left = 0;
     return left * value / 25;
+}
+
+i32 scale_approx_ending(const Position& pos, i32 s) {
+    if (has_opposite_bishops(pos, 0)) s = s / 2;
+    if (is_drawish_rook_ending(pos)) s = s / 4;
+    if (is_kqpkq_drawish(pos)) s = s / 2;
+    return s;
+}
+
+i32 scale_full_ending(const Position& pos, i32 s) {
+    if (pos.material[WHITE] == piece_value[BISHOP] && pos.material[BLACK] == piece_value[BISHOP] &&
+        has_opposite_bishops(pos, 1))
+        s = s / 2;
+    if (is_drawish_rook_ending(pos)) s = s / 4;
+    if (is_kqpkq_drawish(pos)) s = s / 2;
+    // A lone rook without pawns against a lesser piece is hard to win.
+    const i32 rook = piece_value[ROOK];
+    if (pos.material[WHITE] == rook && pos.piece_count[WHITE][PAWN] == 0 && pos.material[BLACK] > 0 &&
+        pos.material[BLACK] < rook && s > 0)
+        s = s / 2;
+    if (pos.material[BLACK] == rook && pos.piece_count[BLACK][PAWN] == 0 && pos.material[WHITE] > 0 &&
+        pos.material[WHITE] < rook && s < 0)
+        s = s / 2;
+    return s;
 }
 
 i32 eval_approx(Position& pos) {
@@ -140,9 +152,7 @@ i32 eval_approx(Position& pos) {
 
     if (e.endgame) {
         s += eval_king_wing(pos);
-        if (has_opposite_bishops(pos, 0)) s = s / 2;
-        if (is_drawish_rook_ending(pos)) s = s / 4;
-        if (is_kqpkq_drawish(pos)) s = s / 2;
+        s = scale_approx_ending(pos, s);
     }
     return side_view(pos, s);
 }
@@ -216,12 +226,7 @@ i32 eval_full(Position& pos) {
 
     if (e.endgame) {
         s += eval_king_wing(pos);
-        if (pos.material[WHITE] == piece_value[BISHOP] && pos.material[BLACK] == piece_value[BISHOP] &&
-            has_opposite_bishops(pos, 1))
-            s = s / 2;
-        if (is_drawish_rook_ending(pos)) s = s / 4;
-        if (is_kqpkq_drawish(pos)) s = s / 2;
-        s = scale_rook_against_minor(pos, s);
+        s = scale_full_ending(pos, s);
     }
     return side_view(pos, s);
 }
