@@ -2,6 +2,8 @@
 // values, positions from FEN text, and colour-mirrored FEN text.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <string>
 
@@ -40,9 +42,11 @@ inline void init_eval_defaults(int root_side = WHITE) {
     set_eval_weights_for_side(root_side);
 }
 
-// The position of a FEN text, as the FEN reader sets it up.
+// The position of a FEN text, as the FEN reader sets it up; a text the
+// reader has to repair fails the test.
 inline Position position_of(const char* fen) {
-    parse_fen(fen);
+    const std::string said = capture_stdout([&] { parse_fen(fen); });
+    if (!said.empty()) ADD_FAILURE() << fen << ": " << said;
     return root_position;
 }
 
