@@ -1,8 +1,8 @@
 #include "eval/evaluate.h"
 
 #include "board/attacks.h"
-#include "eval/fill.h"
 #include "eval/endgame.h"
+#include "eval/fill.h"
 #include "eval/king_safety.h"
 #include "eval/material.h"
 #include "eval/passed_pawns.h"
@@ -33,7 +33,6 @@ namespace {
 inline i32 side_view(const Position& pos, i32 white_score) { return pos.side == WHITE ? white_score : -white_score; }
 inline i32 tempo_for_side(const Position& pos) { return pos.side == WHITE ? tempo : -tempo; }
 
-
 void clear_piece_counters(EvalData& e) {
     for (int c = 0; c < 2; c++) {
         e.attackers[c] = 0;
@@ -48,6 +47,15 @@ void clear_piece_counters(EvalData& e) {
 }
 
 }  // namespace
+
+void fill_pawn_maps(Position& pos) {
+    EvalData& e = pos.e;
+    e.occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
+    e.attacks[WHITE][PAWN] = calc_pawn_attacks(WHITE, pos.pieces[WHITE][PAWN]);
+    e.attacks[BLACK][PAWN] = calc_pawn_attacks(BLACK, pos.pieces[BLACK][PAWN]);
+    e.pawn_span[WHITE] = fill_north(e.attacks[WHITE][PAWN]);
+    e.pawn_span[BLACK] = fill_south(e.attacks[BLACK][PAWN]);
+}
 
 int game_phase(const Position& pos) {
     int phase = 4 * (pos.piece_count[WHITE][QUEEN] + pos.piece_count[BLACK][QUEEN]) +
@@ -109,15 +117,8 @@ i32 scale_full_ending(const Position& pos, i32 s) {
 
 i32 eval_approx(Position& pos) {
     EvalData& e = pos.e;
-    const u64 white_pawns = pos.pieces[WHITE][PAWN];
-    const u64 black_pawns = pos.pieces[BLACK][PAWN];
-
-    e.occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
+    fill_pawn_maps(pos);
     e.endgame = 0;
-    e.attacks[WHITE][PAWN] = calc_pawn_attacks(WHITE, white_pawns);
-    e.attacks[BLACK][PAWN] = calc_pawn_attacks(BLACK, black_pawns);
-    e.pawn_span[WHITE] = fill_north(e.attacks[WHITE][PAWN]);
-    e.pawn_span[BLACK] = fill_south(e.attacks[BLACK][PAWN]);
     if (pos.material[WHITE] < endgame_threshold && pos.material[BLACK] < endgame_threshold) e.endgame = 1;
 
     const i32 n = eval_material(pos);

@@ -22,6 +22,8 @@ i32 eval_lazy(Position& pos, i32 alpha, i32 beta, int given = 0, i32 value = 0);
 i32 blend_phase(const Position& pos, i32 mg, i32 eg);
 
 // Pieces shared with the search's inline copy of the approximation.
+// The pawn maps: e.occupied, e.attacks[c][PAWN] and e.pawn_span.
+void fill_pawn_maps(Position& pos);
 int game_phase(const Position& pos);
 i32 eval_king_wing(const Position& pos);
 // Unweighted sum of the passed pawns in e.passed, White's view.

@@ -243,7 +243,6 @@ TEST_F(EvaluateTest, EarlyModesClearWhatEvaluateWouldReadStale) {
     Position fresh = position_of("3rk3/8/8/8/8/8/8/3QK3 w - - 0 1");
     eval_approx(fresh);
     EXPECT_EQ(evaluate(material_mode), evaluate(fresh));
-    final_mode.e.passer_score = 0;
     Position fresh_final = position_of("4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1");
     eval_approx(fresh_final);
     EXPECT_EQ(evaluate(final_mode), evaluate(fresh_final));
