@@ -75,7 +75,6 @@ static void read_more() {
     if (n < 0) std::exit(0);
     if (n == 0) {
         input_ended = true;
-        if (skipping_long_line) input_buffer.clear();
         return;
     }
     take_bytes(read_chunk, n);
@@ -89,19 +88,20 @@ static void read_more() {
 // The next line to dispatch, or false when there is none now.
 static bool next_line(std::string& line) {
     if (take_line(line)) return true;
-    if (input_ended) {
-        // A running search is left to finish and print its result; then the
-        // last unterminated line runs, and then the program ends.
-        if (search_state != SEARCH_IDLE) return false;
-        if (input_buffer.empty()) std::exit(0);
-        line.swap(input_buffer);
-        input_buffer.clear();
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
+    if (!input_ended) {
+        if (!poll_input()) return false;
+        read_more();
+        if (take_line(line)) return true;
+        if (!input_ended) return false;
     }
-    if (!poll_input()) return false;
-    read_more();
-    return take_line(line);
+    // Nothing more will come. A running search is left to finish and print
+    // its result; then the last unterminated line runs, then the program ends.
+    if (search_state != SEARCH_IDLE) return false;
+    if (input_buffer.empty()) std::exit(0);
+    line.swap(input_buffer);
+    input_buffer.clear();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
 }
 
 void process_input() {
