@@ -20,7 +20,7 @@ i32 get_max_threads() { return 1; }
 
 namespace {
 
-struct OptionSpec {
+struct OptionDefinition {
     const char* name;
     i32 group;
     i32 type;
@@ -36,7 +36,7 @@ constexpr i32 STRING_MAX = 256;
 const char ENGINE_ABOUT[] = "Tarn " TARN_VERSION ", a UCI chess engine by Anselm Ruvik and Ivor Brannock";
 
 // "Threads" and the choices of "Personality" are filled in at registration.
-const OptionSpec option_specs[OPTION_COUNT] = {
+const OptionDefinition option_definitions[OPTION_COUNT] = {
     {"Hash", GROUP_UCI, OPT_SPIN, 128, nullptr, 1, nullptr, 2048, set_hash_size},
     {"Hashfull", GROUP_UCI, OPT_COMBO, 0, "None", 0, "var None var Main var Pawn var PV", 0, select_hashfull},
     {"Clear Hash", GROUP_UCI, OPT_BUTTON, 0, nullptr, 0, nullptr, 0, clear_hash},
@@ -131,7 +131,7 @@ std::string command_prefix(int index) {
 void register_options() {
     list_personalities();
     for (int i = 0; i < OPTION_COUNT; i++) {
-        const OptionSpec& s = option_specs[i];
+        const OptionDefinition& s = option_definitions[i];
         OptionRecord& r = option_table[i];
         r = OptionRecord{};
         r.name = s.name;
