@@ -57,7 +57,7 @@ TEST_F(MaterialTest, SumsRecognizersAndModes) {
         {"lone knight with pawns", "4k3/pppppppp/8/8/8/8/PPPPPPPP/4KN2 w - - 0 1", 395, EVAL_FULL, 1},
         // queen and rook: the recognizers are skipped
         {"queen and rook", "4k3/8/8/8/8/8/8/R2QK3 w - - 0 1", 1586, EVAL_FULL, 1},
-        // queen and bishop: recognizer 15.7 adds 200
+        // queen and bishop against a bare king: 200 more
         {"queen and bishop", "4k3/8/8/8/8/8/8/2BQK3 w - - 0 1", 1606, EVAL_FULL, 1},
         {"bishop against king", "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", 0, EVAL_FINAL, 1},
         {"wrong bishop", "7k/8/8/8/7P/8/7P/4KB2 w - - 0 1", 0, EVAL_FINAL, 1},
