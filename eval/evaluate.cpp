@@ -1,8 +1,8 @@
 #include "eval/evaluate.h"
 
 #include "board/attacks.h"
-#include "eval/fill.h"
 #include "eval/endgame.h"
+#include "eval/fill.h"
 #include "eval/king_safety.h"
 #include "eval/material.h"
 #include "eval/passed_pawns.h"
@@ -33,7 +33,6 @@ namespace {
 inline i32 side_view(const Position& pos, i32 white_score) { return pos.side == WHITE ? white_score : -white_score; }
 inline i32 tempo_for_side(const Position& pos) { return pos.side == WHITE ? tempo : -tempo; }
 
-
 void clear_piece_counters(EvalData& e) {
     for (int c = 0; c < 2; c++) {
         e.attackers[c] = 0;
@@ -47,19 +46,16 @@ void clear_piece_counters(EvalData& e) {
     }
 }
 
-// A lone rook without pawns against a lesser piece is hard to win.
-i32 scale_rook_against_minor(const Position& pos, i32 s) {
-    const i32 rook = piece_value[ROOK];
-    if (pos.material[WHITE] == rook && pos.piece_count[WHITE][PAWN] == 0 && pos.material[BLACK] > 0 &&
-        pos.material[BLACK] < rook && s > 0)
-        s = s / 2;
-    if (pos.material[BLACK] == rook && pos.piece_count[BLACK][PAWN] == 0 && pos.material[WHITE] > 0 &&
-        pos.material[WHITE] < rook && s < 0)
-        s = s / 2;
-    return s;
-}
-
 }  // namespace
+
+void fill_pawn_maps(Position& pos) {
+    EvalData& e = pos.e;
+    e.occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
+    e.attacks[WHITE][PAWN] = calc_pawn_attacks(WHITE, pos.pieces[WHITE][PAWN]);
+    e.attacks[BLACK][PAWN] = calc_pawn_attacks(BLACK, pos.pieces[BLACK][PAWN]);
+    e.pawn_span[WHITE] = fill_north(e.attacks[WHITE][PAWN]);
+    e.pawn_span[BLACK] = fill_south(e.attacks[BLACK][PAWN]);
+}
 
 int game_phase(const Position& pos) {
     int phase = 4 * (pos.piece_count[WHITE][QUEEN] + pos.piece_count[BLACK][QUEEN]) +
@@ -95,17 +91,34 @@ i32 scale_by_fifty(i32 value, int fifty) {
     return left * value / 25;
 }
 
+i32 scale_approx_ending(const Position& pos, i32 s) {
+    if (has_opposite_bishops(pos, 0)) s = s / 2;
+    if (is_drawish_rook_ending(pos)) s = s / 4;
+    if (is_kqpkq_drawish(pos)) s = s / 2;
+    return s;
+}
+
+i32 scale_full_ending(const Position& pos, i32 s) {
+    if (pos.material[WHITE] == piece_value[BISHOP] && pos.material[BLACK] == piece_value[BISHOP] &&
+        has_opposite_bishops(pos, 1))
+        s = s / 2;
+    if (is_drawish_rook_ending(pos)) s = s / 4;
+    if (is_kqpkq_drawish(pos)) s = s / 2;
+    // A lone rook without pawns against a lesser piece is hard to win.
+    const i32 rook = piece_value[ROOK];
+    if (pos.material[WHITE] == rook && pos.piece_count[WHITE][PAWN] == 0 && pos.material[BLACK] > 0 &&
+        pos.material[BLACK] < rook && s > 0)
+        s = s / 2;
+    if (pos.material[BLACK] == rook && pos.piece_count[BLACK][PAWN] == 0 && pos.material[WHITE] > 0 &&
+        pos.material[WHITE] < rook && s < 0)
+        s = s / 2;
+    return s;
+}
+
 i32 eval_approx(Position& pos) {
     EvalData& e = pos.e;
-    const u64 white_pawns = pos.pieces[WHITE][PAWN];
-    const u64 black_pawns = pos.pieces[BLACK][PAWN];
-
-    e.occupied = pos.occupied[WHITE] | pos.occupied[BLACK];
+    fill_pawn_maps(pos);
     e.endgame = 0;
-    e.attacks[WHITE][PAWN] = calc_pawn_attacks(WHITE, white_pawns);
-    e.attacks[BLACK][PAWN] = calc_pawn_attacks(BLACK, black_pawns);
-    e.pawn_span[WHITE] = fill_north(e.attacks[WHITE][PAWN]);
-    e.pawn_span[BLACK] = fill_south(e.attacks[BLACK][PAWN]);
     if (pos.material[WHITE] < endgame_threshold && pos.material[BLACK] < endgame_threshold) e.endgame = 1;
 
     const i32 n = eval_material(pos);
@@ -140,9 +153,7 @@ i32 eval_approx(Position& pos) {
 
     if (e.endgame) {
         s += eval_king_wing(pos);
-        if (has_opposite_bishops(pos, 0)) s = s / 2;
-        if (is_drawish_rook_ending(pos)) s = s / 4;
-        if (is_kqpkq_drawish(pos)) s = s / 2;
+        s = scale_approx_ending(pos, s);
     }
     return side_view(pos, s);
 }
@@ -216,12 +227,7 @@ i32 eval_full(Position& pos) {
 
     if (e.endgame) {
         s += eval_king_wing(pos);
-        if (pos.material[WHITE] == piece_value[BISHOP] && pos.material[BLACK] == piece_value[BISHOP] &&
-            has_opposite_bishops(pos, 1))
-            s = s / 2;
-        if (is_drawish_rook_ending(pos)) s = s / 4;
-        if (is_kqpkq_drawish(pos)) s = s / 2;
-        s = scale_rook_against_minor(pos, s);
+        s = scale_full_ending(pos, s);
     }
     return side_view(pos, s);
 }

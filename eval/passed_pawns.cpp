@@ -1,8 +1,8 @@
 #include "eval/passed_pawns.h"
 
 #include "board/attacks.h"
-#include "eval/fill.h"
 #include "eval/evaluate.h"
+#include "eval/fill.h"
 #include "eval/tables.h"
 #include "eval/weights.h"
 
