@@ -7,7 +7,8 @@
 
 u64 king_zone[2][64];
 
-const i32 attacker_weight[24] = {0, 6, 12, 18, 24, 32, 48, 52, 56, 60, 64, 66, 68, 70, 70, 70, 70, 70, 70, 70, 70, 70, 70, 70};
+const i32 attacker_weight[24] = {0,  6,  12, 18, 24, 32, 48, 52, 56, 60, 64, 66,
+                                 68, 70, 70, 70, 70, 70, 70, 70, 70, 70, 70, 70};
 const i32 file_attack_weight[24] = {0, 2, 4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
 
 namespace {
@@ -23,13 +24,14 @@ constexpr u64 QUEEN_WING_FILES = 0xE0E0E0E0E0E0E0E0ULL;  // a, b, c
 // By file (h-file first): the cost of a wing file without an own pawn.
 const i32 missing_pawn[8] = {-15, -15, -8, 0, 0, -8, -15, -15};
 
-inline bool on(u64 set, int colour, char file, int rank) { return (set & bit_at(own_square(colour, square_at(file, rank)))) != 0; }
 inline u64 own_rank_mask(int colour, int rank) { return rank_mask[colour == WHITE ? rank : 7 - rank]; }
 
 inline u64 all_attacks(const EvalData& e, int c) {
     return e.attacks[c][QUEEN] | e.rook_xray[c] | e.minor_attacks[c] | e.attacks[c][PAWN];
 }
-inline u64 support_attacks(const EvalData& e, int c) { return e.rook_xray[c] | e.minor_attacks[c] | e.attacks[c][PAWN]; }
+inline u64 support_attacks(const EvalData& e, int c) {
+    return e.rook_xray[c] | e.minor_attacks[c] | e.attacks[c][PAWN];
+}
 
 // Attack units that colour c gathers against the enemy king beyond the piece terms,
 // and the queen contact squares next to that king.
@@ -50,8 +52,9 @@ void add_zone_pressure(Position& pos, int c, int& queen_contact) {
     const u64 bishop_checks = get_bishop_attacks(king, e.occupied) & ~theirs;
     const u64 knight_checks = knight_attacks[king] & ~theirs;
     const u64 queen = e.attacks[c][QUEEN];
-    p += 3 * (popcount(queen & bishop_checks) + popcount(queen & rook_checks)) + 2 * popcount(e.attacks[c][ROOK] & rook_checks) +
-         popcount(e.attacks[c][KNIGHT] & knight_checks) + popcount(e.attacks[c][BISHOP] & bishop_checks);
+    p += 3 * (popcount(queen & bishop_checks) + popcount(queen & rook_checks)) +
+         2 * popcount(e.attacks[c][ROOK] & rook_checks) + popcount(e.attacks[c][KNIGHT] & knight_checks) +
+         popcount(e.attacks[c][BISHOP] & bishop_checks);
 
     p += file_attack_weight[clamp_index(e.file_attacks[c], LAST_WEIGHT_INDEX)];
     e.pressure[c] += p;
@@ -122,15 +125,19 @@ i32 eval_king_shelter(Position& pos, int colour) {
 
     if (king_side) {
         if ((king == square_at('f', 1) || king == square_at('g', 1)) &&
-            (on(rooks, colour, 'g', 1) || on(rooks, colour, 'h', 1) || on(rooks, colour, 'h', 2)))
+            (on_own_square(rooks, colour, 'g', 1) || on_own_square(rooks, colour, 'h', 1) ||
+             on_own_square(rooks, colour, 'h', 2)))
             pos.e.blockages[colour] -= 24;
     } else if ((king == square_at('b', 1) || king == square_at('c', 1)) &&
-               (on(rooks, colour, 'b', 1) || on(rooks, colour, 'a', 1) || on(rooks, colour, 'a', 2))) {
+               (on_own_square(rooks, colour, 'b', 1) || on_own_square(rooks, colour, 'a', 1) ||
+                on_own_square(rooks, colour, 'a', 2))) {
         pos.e.blockages[colour] -= 24;
     }
 
-    i32 v = 20 * popcount(own_pawns & wing & own_rank_mask(colour, 1)) + 15 * popcount(own_pawns & wing & own_rank_mask(colour, 2)) -
-            8 * popcount(enemy_pawns & wing & own_rank_mask(colour, 2)) - 4 * popcount(enemy_pawns & wing & own_rank_mask(colour, 3)) -
+    i32 v = 20 * popcount(own_pawns & wing & own_rank_mask(colour, 1)) +
+            15 * popcount(own_pawns & wing & own_rank_mask(colour, 2)) -
+            8 * popcount(enemy_pawns & wing & own_rank_mask(colour, 2)) -
+            4 * popcount(enemy_pawns & wing & own_rank_mask(colour, 3)) -
             2 * popcount(enemy_pawns & wing & own_rank_mask(colour, 4));
 
     // A wing file counts as open for the enemy when every enemy pawn on it is
@@ -145,13 +152,17 @@ i32 eval_king_shelter(Position& pos, int colour) {
         if (!(own_pawns & file_mask[f])) v += missing_pawn[f];
 
     if (king_side) {
-        if (on(own_pawns, colour, 'f', 2) && on(own_pawns, colour, 'g', 3)) {
-            if (!on(bishops, colour, 'g', 2)) v -= 5;
-            if (on(kings, colour, 'h', 2) && on(bishops, colour, 'g', 2) && on(own_pawns, colour, 'h', 3)) v += 15;
+        if (on_own_square(own_pawns, colour, 'f', 2) && on_own_square(own_pawns, colour, 'g', 3)) {
+            if (!on_own_square(bishops, colour, 'g', 2)) v -= 5;
+            if (on_own_square(kings, colour, 'h', 2) && on_own_square(bishops, colour, 'g', 2) &&
+                on_own_square(own_pawns, colour, 'h', 3))
+                v += 15;
         }
-    } else if (on(own_pawns, colour, 'c', 2) && on(own_pawns, colour, 'b', 3)) {
-        if (!on(bishops, colour, 'b', 2)) v -= 5;
-        if (on(kings, colour, 'a', 2) && on(bishops, colour, 'b', 2) && on(own_pawns, colour, 'a', 3)) v += 15;
+    } else if (on_own_square(own_pawns, colour, 'c', 2) && on_own_square(own_pawns, colour, 'b', 3)) {
+        if (!on_own_square(bishops, colour, 'b', 2)) v -= 5;
+        if (on_own_square(kings, colour, 'a', 2) && on_own_square(bishops, colour, 'b', 2) &&
+            on_own_square(own_pawns, colour, 'a', 3))
+            v += 15;
     }
     return v;
 }

@@ -63,7 +63,8 @@ void eval_pawn_structure(Position& pos) {
 
     const u64 white = pos.pieces[WHITE][PAWN], black = pos.pieces[BLACK][PAWN];
     i32 s = 0;
-    for (int f = 0; f < 8; f++) s += doubled_term(popcount(white & file_mask[f])) - doubled_term(popcount(black & file_mask[f]));
+    for (int f = 0; f < 8; f++)
+        s += doubled_term(popcount(white & file_mask[f])) - doubled_term(popcount(black & file_mask[f]));
 
     // Weak: no own pawn on an adjacent file level with or behind it, so the
     // square in front lies outside the own pawn span.

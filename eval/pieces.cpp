@@ -15,13 +15,12 @@ const i32 rook_mobility_eg[15] = {-12, -8, -4, 0, 4, 8, 12, 16, 18, 20, 22, 24, 
 // A queen that sees 23 squares or more scores nothing.
 const i32 queen_mobility_mg[28] = {-6, -4, -2, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3,
                                    3,  4,  4,  4, 4, 5, 5, 5, 5, 0, 0, 0, 0, 0};
-const i32 queen_mobility_eg[28] = {-12, -8, -4, -2, 0, 1, 2, 3, 4, 5, 6, 6, 7, 7,
+const i32 queen_mobility_eg[28] = {-12, -8, -4, -2, 0, 1, 2,  3,  4,  5, 6, 6, 7, 7,
                                    8,   8,  8,  9,  9, 9, 10, 10, 10, 0, 0, 0, 0, 0};
 
 constexpr u64 CENTRE_4 = 0x0000001818000000ULL;   // d4 e4 d5 e5
 constexpr u64 CENTRE_16 = 0x00003C3C3C3C0000ULL;  // c3 to f6
 
-inline bool on(u64 set, int colour, char file, int rank) { return (set & bit_at(own_square(colour, square_at(file, rank)))) != 0; }
 inline int own_rank(int colour, int square) { return rank_of(own_square(colour, square)); }
 inline u64 own_rank_mask(int colour, int rank) { return rank_mask[colour == WHITE ? rank : 7 - rank]; }
 
@@ -70,7 +69,7 @@ constexpr u64 trap_squares() {
 
 // Knight on a trap square: a8 and h8 need one of two pawns, the others both.
 i32 trapped_knight_penalty(u64 enemy_pawns, int colour, int own_sq) {
-    auto has = [&](char file, int rank) { return on(enemy_pawns, colour, file, rank); };
+    auto has = [&](char file, int rank) { return on_own_square(enemy_pawns, colour, file, rank); };
     if (own_sq == square_at('a', 8)) return has('a', 7) || has('c', 7) ? -150 : 0;
     if (own_sq == square_at('h', 8)) return has('h', 7) || has('f', 7) ? -150 : 0;
     if (own_sq == square_at('a', 7)) return has('a', 6) && has('b', 7) ? -100 : 0;
@@ -90,7 +89,8 @@ void eval_knight(Position& pos, int square, int colour) {
         const i32 v = knight_outpost_pst[colour][square];
         e.strong_squares[colour] += v;
         if (e.attacks[colour][PAWN] & b) e.strong_squares[colour] += 3;
-        if (v == -1) e.blockages[colour] += trapped_knight_penalty(pos.pieces[enemy][PAWN], colour, own_square(colour, square));
+        if (v == -1)
+            e.blockages[colour] += trapped_knight_penalty(pos.pieces[enemy][PAWN], colour, own_square(colour, square));
     }
     const u64 set = knight_attacks[square];
     e.attacks[colour][KNIGHT] |= set;
@@ -106,11 +106,15 @@ void eval_bishop(Position& pos, int square, int colour) {
     const u64 king = pos.pieces[colour][KING];
 
     if (own_sq == square_at('f', 1)) {
-        if (on(king, colour, 'g', 1) || on(king, colour, 'h', 1) || on(king, colour, 'h', 2)) e.patterns[colour] += 20;
-        if (on(own_pawns, colour, 'e', 2) && on(all, colour, 'e', 3)) e.blockages[colour] -= 15;
+        if (on_own_square(king, colour, 'g', 1) || on_own_square(king, colour, 'h', 1) ||
+            on_own_square(king, colour, 'h', 2))
+            e.patterns[colour] += 20;
+        if (on_own_square(own_pawns, colour, 'e', 2) && on_own_square(all, colour, 'e', 3)) e.blockages[colour] -= 15;
     } else if (own_sq == square_at('c', 1)) {
-        if (on(king, colour, 'b', 1) || on(king, colour, 'a', 1) || on(king, colour, 'a', 2)) e.patterns[colour] += 20;
-        if (on(own_pawns, colour, 'd', 2) && on(all, colour, 'd', 3)) e.blockages[colour] -= 15;
+        if (on_own_square(king, colour, 'b', 1) || on_own_square(king, colour, 'a', 1) ||
+            on_own_square(king, colour, 'a', 2))
+            e.patterns[colour] += 20;
+        if (on_own_square(own_pawns, colour, 'd', 2) && on_own_square(all, colour, 'd', 3)) e.blockages[colour] -= 15;
     }
     if (own_pawns & bishop_blockers[colour][square]) e.blockages[colour] += bishop_block_pst[colour][square];
 
@@ -191,8 +195,8 @@ void eval_queen(Position& pos, int square, int colour) {
     const u64 z = enemy_king_zone(pos, enemy) & set;
     if (z) {
         e.attackers[colour]++;
-        e.pressure[colour] += 3 * popcount(z) -
-                              2 * popcount(z & (e.minor_attacks[enemy] | e.attacks[enemy][ROOK] | e.attacks[enemy][PAWN]));
+        e.pressure[colour] += 3 * popcount(z) - 2 * popcount(z & (e.minor_attacks[enemy] | e.attacks[enemy][ROOK] |
+                                                                  e.attacks[enemy][PAWN]));
         if (z & e.minor_attacks[colour]) e.pressure[colour] += 1;
         if (z & e.rook_xray[colour]) e.pressure[colour] += 2;
     }
@@ -201,8 +205,9 @@ void eval_queen(Position& pos, int square, int colour) {
     if (own_square(colour, square) != square_at('d', 1)) {
         const u64 pawns = pos.pieces[colour][PAWN], knights = pos.pieces[colour][KNIGHT];
         const u64 bishops = pos.pieces[colour][BISHOP];
-        const int undeveloped = on(pawns, colour, 'e', 2) + on(pawns, colour, 'd', 2) + on(knights, colour, 'b', 1) +
-                                on(knights, colour, 'g', 1) + on(bishops, colour, 'c', 1) + on(bishops, colour, 'f', 1);
+        const int undeveloped = on_own_square(pawns, colour, 'e', 2) + on_own_square(pawns, colour, 'd', 2) +
+                                on_own_square(knights, colour, 'b', 1) + on_own_square(knights, colour, 'g', 1) +
+                                on_own_square(bishops, colour, 'c', 1) + on_own_square(bishops, colour, 'f', 1);
         e.patterns[colour] -= 2 * undeveloped;
     }
 }
@@ -214,7 +219,8 @@ void eval_trapped_bishops(Position& pos, int colour) {
     if (!(bishops & traps)) return;
     const u64 enemy_pawns = pos.pieces[colour ^ 1][PAWN];
     for (const TrapRow& row : trapped_bishop_rows)
-        if ((bishops & bit_at(own_square(colour, row.bishop))) && (enemy_pawns & bit_at(own_square(colour, row.enemy_pawn))))
+        if ((bishops & bit_at(own_square(colour, row.bishop))) &&
+            (enemy_pawns & bit_at(own_square(colour, row.enemy_pawn))))
             pos.e.blockages[colour] += row.penalty;
 }
 
@@ -228,8 +234,8 @@ i32 eval_piece_attacks(const Position& pos, int colour) {
 
     // Queens' attacks count on neither side.
     const u64 attacked = king_zone[colour][pos.king_square[colour]] | p | m | r;
-    const u64 defended = king_zone[enemy][pos.king_square[enemy]] | e.rook_xray[enemy] | e.minor_attacks[enemy] |
-                         e.attacks[enemy][PAWN];
+    const u64 defended =
+        king_zone[enemy][pos.king_square[enemy]] | e.rook_xray[enemy] | e.minor_attacks[enemy] | e.attacks[enemy][PAWN];
     const u64 targets = (pos.pieces[enemy][QUEEN] | rooks | minors) & attacked & (~defended | p);
     for (u64 b = targets; b;) v += piece_value[piece_on(pos, pop_lsb(b))] / 32 + 5;
     return v;

@@ -18,7 +18,9 @@ Position eval_scratch;
 
 }  // namespace
 
-void print_eval_row(int white, int black) { std::printf("white %5d, black %5d total %5d \n", white, black, white - black); }
+void print_eval_row(int white, int black) {
+    std::printf("white %5d, black %5d total %5d \n", white, black, white - black);
+}
 
 void print_eval() {
     Position& p = eval_scratch;

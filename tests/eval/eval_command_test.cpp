@@ -1,3 +1,5 @@
+#include "frontend/eval_command.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 
 #include "eval/evaluate.h"
 #include "frontend/commands.h"
-#include "frontend/eval_command.h"
 #include "tests/eval/term_support.h"
 
 namespace {
@@ -63,9 +64,9 @@ TEST_F(EvalCommand, RowFormat) {
 }
 
 TEST_F(EvalCommand, TotalIsFromWhitesViewAndTheGamePositionStays) {
-    for (const char* fen : {"r1b2rk1/pp1nqppp/2p1p3/3n4/2BP4/2N1PN2/PP3PPP/R2Q1RK1 b - - 0 1",
-                            "r1b2rk1/pp1nqppp/2p1p3/3n4/2BP4/2N1PN2/PP3PPP/R2Q1RK1 w - - 0 1",
-                            "8/5k2/8/3p4/3P4/2K5/8/8 b - - 0 1"}) {
+    for (const char* fen :
+         {"r1b2rk1/pp1nqppp/2p1p3/3n4/2BP4/2N1PN2/PP3PPP/R2Q1RK1 b - - 0 1",
+          "r1b2rk1/pp1nqppp/2p1p3/3n4/2BP4/2N1PN2/PP3PPP/R2Q1RK1 w - - 0 1", "8/5k2/8/3p4/3P4/2K5/8/8 b - - 0 1"}) {
         Position p = term_position(fen);
         eval_approx(p);
         const i32 v = evaluate(p);

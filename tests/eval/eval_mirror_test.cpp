@@ -50,11 +50,21 @@ int find_origin(Position& p, int type, int to, int file_hint, int rank_hint) {
     const u64 occ = p.occupied[WHITE] | p.occupied[BLACK];
     u64 from_set = 0;
     switch (type) {
-        case KNIGHT: from_set = knight_attacks[to]; break;
-        case BISHOP: from_set = get_bishop_attacks(to, occ); break;
-        case ROOK: from_set = get_rook_attacks(to, occ); break;
-        case QUEEN: from_set = get_queen_attacks(to, occ); break;
-        default: from_set = king_attacks[to]; break;
+        case KNIGHT:
+            from_set = knight_attacks[to];
+            break;
+        case BISHOP:
+            from_set = get_bishop_attacks(to, occ);
+            break;
+        case ROOK:
+            from_set = get_rook_attacks(to, occ);
+            break;
+        case QUEEN:
+            from_set = get_queen_attacks(to, occ);
+            break;
+        default:
+            from_set = king_attacks[to];
+            break;
     }
     from_set &= p.pieces[side][type];
     for (u64 b = from_set; b;) {
@@ -135,11 +145,16 @@ std::vector<std::string> game_positions() {
 // Endings the games do not reach: king and pawn endings, pawnless endings,
 // rook endings and lone minor pieces.
 const char* const ENDINGS[] = {
-    "8/5k2/8/3p4/3P4/2K5/8/8 w - - 0 1",        "8/8/4k3/8/2pP4/2P5/4K3/8 b - - 0 1",
-    "8/8/8/4k3/8/8/3K4/3R4 w - - 0 1",          "8/8/3k4/8/8/2B5/3KN3/8 w - - 0 1",
-    "6k1/5p2/6p1/8/8/6P1/r4PK1/3R4 w - - 0 1",  "8/p4k2/1p6/8/8/1P2K3/P7/2b5 w - - 0 1",
-    "8/8/3k4/3p4/8/3K4/3P4/8 b - - 0 1",        "2r3k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
-    "8/8/8/8/5k2/8/1q6/4K2Q w - - 0 1",         "8/3k4/8/8/8/8/4KP2/4Q2q w - - 0 1",
+    "8/5k2/8/3p4/3P4/2K5/8/8 w - - 0 1",
+    "8/8/4k3/8/2pP4/2P5/4K3/8 b - - 0 1",
+    "8/8/8/4k3/8/8/3K4/3R4 w - - 0 1",
+    "8/8/3k4/8/8/2B5/3KN3/8 w - - 0 1",
+    "6k1/5p2/6p1/8/8/6P1/r4PK1/3R4 w - - 0 1",
+    "8/p4k2/1p6/8/8/1P2K3/P7/2b5 w - - 0 1",
+    "8/8/3k4/3p4/8/3K4/3P4/8 b - - 0 1",
+    "2r3k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
+    "8/8/8/8/5k2/8/1q6/4K2Q w - - 0 1",
+    "8/3k4/8/8/8/8/4KP2/4Q2q w - - 0 1",
     "r1bq1rk1/ppp2ppp/2n5/3np3/2B5/5N2/PP1P1PPP/RNBQ1RK1 w - - 0 1",
 };
 
@@ -170,19 +185,19 @@ void expect_mirror_equal(const std::string& fen) {
     }
 }
 
-class EvalMirror : public ::testing::Test {
+class WholeEvalMirror : public ::testing::Test {
 protected:
     void SetUp() override { init_term_defaults(); }
     void TearDown() override { init_term_defaults(); }
 };
 
-TEST_F(EvalMirror, PositionsFromGames) {
+TEST_F(WholeEvalMirror, PositionsFromGames) {
     const std::vector<std::string> fens = game_positions();
     EXPECT_GT(fens.size(), 300u);
     for (const std::string& fen : fens) expect_mirror_equal(fen);
 }
 
-TEST_F(EvalMirror, Endings) {
+TEST_F(WholeEvalMirror, Endings) {
     for (const char* fen : ENDINGS) expect_mirror_equal(fen);
 }
 

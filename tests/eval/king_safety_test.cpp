@@ -1,8 +1,9 @@
+#include "eval/king_safety.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 
-#include "eval/king_safety.h"
 #include "eval/weights.h"
 #include "tests/eval/term_support.h"
 

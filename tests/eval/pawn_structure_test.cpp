@@ -1,8 +1,9 @@
 // Pawn-structure terms on small positions; the pawn hash is absent here, so
 // every call computes the terms.
+#include "eval/pawn_structure.h"
+
 #include <gtest/gtest.h>
 
-#include "eval/pawn_structure.h"
 #include "search/pawn_hash.h"
 #include "tests/eval/term_support.h"
 

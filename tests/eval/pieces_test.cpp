@@ -1,8 +1,9 @@
 // Piece terms on small positions, run in the full evaluation's order without
 // the king-safety term, so the counters hold the piece terms alone.
+#include "eval/pieces.h"
+
 #include <gtest/gtest.h>
 
-#include "eval/pieces.h"
 #include "tests/eval/term_support.h"
 
 namespace {
@@ -62,12 +63,12 @@ TEST_F(PieceTerms, TrappedBishops) {
         const char* fen;
         i32 white, black;
     } cases[] = {
-        {"4k3/7B/6p1/8/8/8/8/4K3 w - - 0 1", -150, 0}, {"4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1", -150, 0},
+        {"4k3/7B/6p1/8/8/8/8/4K3 w - - 0 1", -150, 0},  {"4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1", -150, 0},
         {"4k1B1/5p2/8/8/8/8/8/4K3 w - - 0 1", -150, 0}, {"1B2k3/2p5/8/8/8/8/8/4K3 w - - 0 1", -150, 0},
-        {"4k3/8/7B/6p1/8/8/8/4K3 w - - 0 1", -50, 0},  {"4k3/8/B7/1p6/8/8/8/4K3 w - - 0 1", -50, 0},
-        {"4k3/8/8/8/8/5p2/8/4K2B w - - 0 1", -100, 0}, {"4k3/8/8/8/8/2p5/8/B3K3 w - - 0 1", -100, 0},
-        {"4k3/7B/8/8/8/8/8/4K3 w - - 0 1", 0, 0},      {"4k3/B6B/1p4p1/8/8/8/8/4K3 w - - 0 1", -300, 0},
-        {"4k3/8/8/8/8/6P1/7b/4K3 w - - 0 1", 0, -150}, {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0},
+        {"4k3/8/7B/6p1/8/8/8/4K3 w - - 0 1", -50, 0},   {"4k3/8/B7/1p6/8/8/8/4K3 w - - 0 1", -50, 0},
+        {"4k3/8/8/8/8/5p2/8/4K2B w - - 0 1", -100, 0},  {"4k3/8/8/8/8/2p5/8/B3K3 w - - 0 1", -100, 0},
+        {"4k3/7B/8/8/8/8/8/4K3 w - - 0 1", 0, 0},       {"4k3/B6B/1p4p1/8/8/8/8/4K3 w - - 0 1", -300, 0},
+        {"4k3/8/8/8/8/6P1/7b/4K3 w - - 0 1", 0, -150},  {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0},
     };
     for (const auto& c : cases) {
         Position p = term_position(c.fen);

@@ -1,7 +1,8 @@
+#include "search/pawn_hash.h"
+
 #include <gtest/gtest.h>
 
 #include "eval/pawn_structure.h"
-#include "search/pawn_hash.h"
 #include "search/search_state.h"
 #include "tests/eval/term_support.h"
 
