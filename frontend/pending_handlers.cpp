@@ -25,9 +25,6 @@ void run_perft(const char*) {}
 void allocate_main_thread_block() {}
 void init_lag_statistics() {}
 void init_history_table() {}
-void init_hash_tables() {}
-void set_hash_size() {}
-void clear_hash() {}
 void set_tb_path() {}
 void set_tb_cache() {}
 void answer_isready() {}

@@ -46,9 +46,7 @@ void init_engine() {
     init_magics();
     load_learning();
     init_io();
-    // The castling and en-passant key bytes come with the hash tables, before
-    // any position is set up.
-    init_key_bytes();
+    // Also fills the castling and en-passant key bytes, before any position is set up.
     init_hash_tables();
     init_lag_statistics();
     register_options();
