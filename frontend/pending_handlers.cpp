@@ -19,14 +19,6 @@ void build_order_pst() {}
 void init_king_zones() {}
 void print_eval() {}
 
-// board commands and exchange table
-void init_see_table() {}
-void set_position(const char*) {}
-void apply_moves(const char*) {}
-void print_board() {}
-void print_features() {}
-void run_perft(const char*) {}
-
 // search
 void init_hash_tables() {}
 void set_hash_size() {}

@@ -1,0 +1,7 @@
+#include "search/history.h"
+
+i16 history_table[64 * 64];
+
+void reset_history_table() {
+    for (i16& v : history_table) v = HISTORY_START_VALUE;
+}
