@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
 #include "board/types.h"
 #include "eval/eval_data.h"
@@ -44,6 +45,7 @@ struct Position {
     i32 move_count;
 };
 
+static_assert(std::is_trivially_copyable_v<Position>);
 static_assert(offsetof(Position, pawn_key) - offsetof(Position, key) == offsetof(UndoBlock, pawn_key));
 static_assert(offsetof(Position, ep_square) - offsetof(Position, key) == offsetof(UndoBlock, ep_square));
 static_assert(offsetof(Position, castling) - offsetof(Position, key) == offsetof(UndoBlock, castling));

@@ -1,0 +1,100 @@
+#include "board/position.h"
+
+#include "board/zobrist.h"
+#include "eval/tables.h"
+
+Position root_position;
+
+int step_square(int square, int step) {
+    // Split the step into rank and file parts and test them as on a 0x88 board,
+    // so that no step wraps from one edge file to the other.
+    int dr = (step + 2 * 8 + 4) / 8 - 2;  // steps in use have |df| <= 1
+    int df = step - 8 * dr;
+    int x88 = (square >> 3) * 16 + (square & 7) + dr * 16 + df;
+    if (x88 & 0x88) return square;
+    return square + step;
+}
+
+int count_repetitions(const Position& pos, u64 key) {
+    int n = pos.key_history_count - 1;
+    if (n <= 0) return 0;
+    if (n > KEY_HISTORY_SIZE) n = KEY_HISTORY_SIZE;
+    const u64 k = key ^ static_cast<u64>(pos.side);
+    int count = 0;
+    for (int i = 0; i < n; i++) count += pos.key_history[i] == k;
+    return count;
+}
+
+void clear_position(Position& pos) {
+    std::memset(pos.pieces, 0, sizeof pos.pieces);
+    std::memset(pos.occupied, 0, sizeof pos.occupied);
+    std::memset(pos.piece_count, 0, sizeof pos.piece_count);
+    for (int& cell : pos.board) cell = EMPTY_CELL;
+    pos.ep_square = NO_SQUARE;
+    pos.castling = 0;
+    pos.key = 0;
+    pos.pawn_key = 0;
+    pos.key_history_count = 0;
+    pos.side = WHITE;
+    pos.fifty = 0;
+    for (int c = 0; c < 2; c++) pos.material[c] = pos.pcsq_mg[c] = pos.pcsq_eg[c] = 0;
+}
+
+static inline u64 piece_term(const Position& pos, int c, int t, int sq) {
+    return get_piece_key(t, c != pos.side, sq ^ (56 * c));
+}
+static inline u64 pawn_term(int c, int sq) { return get_piece_key(PAWN, c, sq ^ (56 * c)); }
+
+void put_piece(Position& pos, int c, int t, int sq) {
+    pos.pcsq_mg[c] += pst_mg[t][c][sq];
+    pos.pcsq_eg[c] += pst_eg[t][c][sq];
+    const u64 b = u64(1) << sq;
+    pos.pieces[c][t] |= b;
+    pos.occupied[c] |= b;
+    pos.piece_count[c][t]++;
+    if (t != PAWN) pos.material[c] += piece_value[t];
+    pos.board[sq] = (c * 8 + t) << 4;
+}
+
+void add_piece(Position& pos, int c, int t, int sq) {
+    put_piece(pos, c, t, sq);
+    if (t == PAWN) pos.pawn_key ^= pawn_term(c, sq);
+    if (t == KING) pos.king_square[c] = sq;
+    pos.key ^= piece_term(pos, c, t, sq);
+}
+
+void take_piece(Position& pos, int c, int t, int sq) {
+    pos.pcsq_mg[c] -= pst_mg[t][c][sq];
+    pos.pcsq_eg[c] -= pst_eg[t][c][sq];
+    const u64 b = u64(1) << sq;
+    pos.pieces[c][t] ^= b;
+    pos.occupied[c] ^= b;
+    pos.piece_count[c][t]--;
+    if (t != PAWN) pos.material[c] -= piece_value[t];
+    pos.board[sq] = EMPTY_CELL;
+}
+
+void remove_piece(Position& pos, int c, int t, int sq) {
+    take_piece(pos, c, t, sq);
+    if (t == PAWN) pos.pawn_key ^= pawn_term(c, sq);
+    pos.key ^= piece_term(pos, c, t, sq);
+}
+
+void shift_piece(Position& pos, int t, int from, int to) {
+    const int c = pos.side;
+    pos.pcsq_mg[c] += pst_mg[t][c][to] - pst_mg[t][c][from];
+    pos.pcsq_eg[c] += pst_eg[t][c][to] - pst_eg[t][c][from];
+    const u64 b = (u64(1) << from) | (u64(1) << to);
+    pos.pieces[c][t] ^= b;
+    pos.occupied[c] ^= b;
+    if (t == KING) pos.king_square[c] = to;
+    pos.board[to] = pos.board[from];
+    pos.board[from] = EMPTY_CELL;
+}
+
+void move_piece(Position& pos, int t, int from, int to) {
+    const int c = pos.side;
+    pos.key ^= get_piece_key(t, 0, from ^ (56 * c)) ^ get_piece_key(t, 0, to ^ (56 * c));
+    if (t == PAWN) pos.pawn_key ^= pawn_term(c, from) ^ pawn_term(c, to);
+    shift_piece(pos, t, from, to);
+}
