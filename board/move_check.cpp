@@ -35,7 +35,7 @@ int castle_fits(const Position& pos, const CastleRule& r) {
 }  // namespace
 
 int is_pseudo_legal(const Position& pos, Move m) {
-    if (m == 0) return 0;
+    if (m == 0 || (m & 0x8000)) return 0;  // bit 15 is never part of a move
     const int us = pos.side;
     const int from = move_from(m), to = move_to(m), promotion = move_promotion(m);
     if (!(pos.occupied[us] & bit(from))) return 0;
