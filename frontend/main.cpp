@@ -1,14 +1,7 @@
-#include <cstdio>
-
-#include "board/attacks.h"
-#include "board/fen.h"
-#include "board/zobrist.h"
+#include "frontend/command_reader.h"
+#include "frontend/startup.h"
 
 int main() {
-    init_key_bytes();
-    init_bitboards();
-    init_magics();
-    parse_fen(START_FEN);
-    std::printf("Tarn %s\n", TARN_VERSION);
-    return 0;
+    init_engine();
+    for (;;) process_input();
 }

@@ -101,3 +101,18 @@ extern OptionRecord option_table[OPTION_COUNT];
 
 inline i64 option_value(int index) { return option_table[index].current; }
 inline const std::string& option_text(int index) { return option_table[index].current_text; }
+
+// The largest number of search threads the table admits.
+i32 get_max_threads();
+// Builds the table: names, groups, types, defaults, bounds, callbacks.
+void register_options();
+// Every record of the group takes its default and runs its callback.
+void apply_option_defaults(int group);
+// A "setoption" or "debug" line (from standard input or an ini file).
+void parse_setoption(const char* line);
+// Changes record index to the value text, running its callback on a change.
+void set_option_value(int index, const char* text);
+// The "option" lines of the listed group, with their defaults.
+void print_options();
+// On-change callback of "Hashfull": its max field holds the selected index.
+void select_hashfull();

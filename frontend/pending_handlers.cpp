@@ -7,19 +7,18 @@
 #include "eval/tables.h"
 #include "frontend/commands.h"
 #include "frontend/personality.h"
+#include "search/search_init.h"
 #include "search/hash.h"
 #include "search/tablebase.h"
 
 // eval
-void init_eval() {}
-void init_bishop_blockers() {}
-void apply_piece_values() {}
-void set_eval_weights() {}
-void build_order_pst() {}
 void init_king_zones() {}
 void print_eval() {}
 
 // search
+void allocate_main_thread_block() {}
+void init_lag_statistics() {}
+void init_history_table() {}
 void init_hash_tables() {}
 void set_hash_size() {}
 void clear_hash() {}
@@ -39,5 +38,8 @@ void load_learning() {}
 void save_learning() {}
 
 // personalities and ini files
+std::string personality_list;
+// Only the built-in personality until the folder is listed.
+void list_personalities() { personality_list = "var main"; }
 void apply_personality() {}
 void load_inifile() {}

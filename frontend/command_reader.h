@@ -1,0 +1,23 @@
+// The reader of standard input: one command line per call, never blocking
+// while a search runs.
+#pragma once
+
+#include "board/types.h"
+
+// 1 when standard input is a pipe or a file, 0 for a console.
+extern i32 input_is_pipe;
+// The descriptor commands are read from.
+extern int stdin_handle;
+
+// Longest command line; longer lines are dropped with a message.
+constexpr int MAX_LINE_LENGTH = 65534;
+
+// Forgets every pending character and any end of input seen.
+void reset_input();
+// Reads and dispatches at most one line, then flushes the output unforced.
+void process_input();
+// Nonzero when a line may be read now without waiting for a search to end.
+int poll_input();
+// Inserts line and a line feed ahead of all pending input, to be read again
+// once the running search has returned.
+void put_back_line(const char* line);

@@ -1,3 +1,0 @@
-#include "frontend/options.h"
-
-OptionRecord option_table[OPTION_COUNT];

@@ -1,0 +1,3 @@
+#include "search/search_state.h"
+
+u8 search_state = SEARCH_IDLE;

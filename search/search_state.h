@@ -1,0 +1,10 @@
+// Whether a search runs: setting it idle is the one way to stop a search.
+#pragma once
+
+#include "board/types.h"
+
+constexpr u8 SEARCH_IDLE = 0;
+constexpr u8 SEARCH_THINKING = 1;
+constexpr u8 SEARCH_PONDERING = 2;
+
+extern u8 search_state;

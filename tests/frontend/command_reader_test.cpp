@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "tests/frontend/front_support.h"
+
+namespace {
+
+class CommandReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset_front_end(); }
+    void TearDown() override { search_state = SEARCH_IDLE; }
+};
+
+std::string line_for(const char* name) { return std::string("setoption name ") + name + " value 1"; }
+
+TEST_F(CommandReaderTest, TwoLinesInOneReadAreAnsweredOnePerCall) {
+    InputPipe in;
+    // A running search keeps the reader from blocking once the pipe is empty.
+    search_state = SEARCH_THINKING;
+    in.send(line_for("A") + "\n" + line_for("B") + "\n");
+    EXPECT_EQ(run_reader(), unknown_option(line_for("A")));
+    EXPECT_EQ(run_reader(), unknown_option(line_for("B")));
+    EXPECT_EQ(run_reader(), "");
+}
+
+TEST_F(CommandReaderTest, LineSplitAcrossReadsWaitsForItsLineFeed) {
+    InputPipe in;
+    search_state = SEARCH_THINKING;
+    in.send("setoption name Sp");
+    EXPECT_EQ(run_reader(), "");
+    in.send("lit value 1");
+    EXPECT_EQ(run_reader(), "");
+    in.send("\n");
+    EXPECT_EQ(run_reader(), unknown_option("setoption name Split value 1"));
+}
+
+TEST_F(CommandReaderTest, IdleReaderWaitsForTheRestOfALine) {
+    InputPipe in;
+    in.send("setoption name Sp");
+    EXPECT_EQ(run_reader(), "");
+    in.send("lit value 1\n");
+    EXPECT_EQ(run_reader(), unknown_option("setoption name Split value 1"));
+}
+
+TEST_F(CommandReaderTest, CarriageReturnAndNulBytesDoNotReachTheLine) {
+    InputPipe in;
+    search_state = SEARCH_THINKING;
+    const char raw[] = "set\0option name C value 1\r\n";
+    in.send(std::string(raw, sizeof raw - 1));
+    EXPECT_EQ(run_reader(), unknown_option("setoption name C value 1"));
+    // Only a carriage return right before the line feed goes.
+    in.send("setoption name \rD value 1\n");
+    EXPECT_EQ(run_reader(), unknown_option("setoption name \rD value 1"));
+}
+
+TEST_F(CommandReaderTest, PutBackLinesComeBeforeEverythingPending) {
+    InputPipe in;
+    search_state = SEARCH_THINKING;
+    in.send(line_for("A") + "\n" + line_for("B") + "\nsetoption name Par");
+    EXPECT_EQ(run_reader(), unknown_option(line_for("A")));
+    put_back_line(line_for("Y").c_str());
+    put_back_line(line_for("X").c_str());
+    EXPECT_EQ(run_reader(), unknown_option(line_for("X")));
+    EXPECT_EQ(run_reader(), unknown_option(line_for("Y")));
+    EXPECT_EQ(run_reader(), unknown_option(line_for("B")));
+    EXPECT_EQ(run_reader(), "");
+    in.send("tial value 1\n");
+    EXPECT_EQ(run_reader(), unknown_option("setoption name Partial value 1"));
+}
+
+TEST_F(CommandReaderTest, PutBackFitsEvenInFrontOfAFullBuffer) {
+    std::string partial(MAX_LINE_LENGTH, 'p');
+    InputFile in(line_for("A") + "\n" + partial);
+    search_state = SEARCH_THINKING;
+    EXPECT_EQ(run_reader(), unknown_option(line_for("A")));
+    std::string long_line = "setoption name " + std::string(MAX_LINE_LENGTH - 15, 'z');
+    put_back_line(long_line.c_str());
+    EXPECT_EQ(run_reader(), unknown_option(long_line));
+}
+
+TEST_F(CommandReaderTest, OverlongLinesAreDroppedWithAMessage) {
+    const std::string too_long = "setoption name " + std::string(MAX_LINE_LENGTH - 14, 'x');  // one over
+    const std::string longest = "setoption name " + std::string(MAX_LINE_LENGTH - 15, 'y');
+    ASSERT_EQ(longest.size(), static_cast<std::size_t>(MAX_LINE_LENGTH));
+    InputFile in(too_long + "\n" + line_for("After") + "\n" + longest + "\n" + too_long + too_long + "\n" +
+                 line_for("End") + "\n");
+    search_state = SEARCH_THINKING;
+    std::string out = run_reader(12);
+    const std::string message = "info string ERROR: Line too long, ignored\n";
+    EXPECT_EQ(out, message + unknown_option(line_for("After")) + unknown_option(longest) + message +
+                       unknown_option(line_for("End")));
+}
+
+TEST_F(CommandReaderTest, EndOfInputLetsASearchFinishThenRunsTheLastLineAndExits) {
+    InputPipe in;
+    search_state = SEARCH_THINKING;
+    in.send(line_for("A") + "\n" + line_for("Last"));
+    in.close_writer();
+    EXPECT_EQ(run_reader(), unknown_option(line_for("A")));
+    // The unterminated line waits until the search has ended.
+    EXPECT_EQ(run_reader(5), "");
+    search_state = SEARCH_IDLE;
+    EXPECT_EQ(run_reader(), unknown_option(line_for("Last")));
+    EXPECT_EXIT(process_input(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(CommandReaderTest, EndOfInputWhileIdleExitsWithCodeZero) {
+    InputPipe in;
+    in.close_writer();
+    EXPECT_EXIT(process_input(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(CommandReaderTest, FailedReadExitsWithCodeZero) {
+    stdin_handle = 1000;  // no such descriptor
+    EXPECT_EXIT(process_input(), ::testing::ExitedWithCode(0), "");
+    stdin_handle = 0;
+}
+
+TEST_F(CommandReaderTest, PollDuringASearchReportsOnlyWaitingInput) {
+    InputPipe in;
+    EXPECT_NE(poll_input(), 0);  // idle: the reader may block
+    search_state = SEARCH_PONDERING;
+    EXPECT_EQ(poll_input(), 0);
+    in.send("stop\n");
+    EXPECT_NE(poll_input(), 0);
+    // A console is never read during a search, though a whole pending line is.
+    input_is_pipe = 0;
+    EXPECT_EQ(poll_input(), 0);
+    put_back_line("stop");
+    EXPECT_NE(poll_input(), 0);
+}
+
+TEST_F(CommandReaderTest, ConsoleIsNotReadDuringASearch) {
+    InputPipe in;
+    input_is_pipe = 0;
+    search_state = SEARCH_THINKING;
+    in.send(line_for("Typed") + "\n");
+    EXPECT_EQ(run_reader(3), "");
+    search_state = SEARCH_IDLE;
+    EXPECT_EQ(run_reader(), unknown_option(line_for("Typed")));
+}
+
+}  // namespace
