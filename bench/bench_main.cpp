@@ -15,6 +15,7 @@
 #include "board/zobrist.h"
 #include "frontend/console_tools.h"
 #include "search/history.h"
+#include "search/search_init.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     init_bitboards();
     init_magics();
     init_see_table();
-    reset_history_table();
+    init_history_table();
 
     if (argc > 1) return check_file(argv[1], argc > 2 ? std::strtoull(argv[2], nullptr, 10) : ~0ULL);
 

@@ -1,7 +1,6 @@
 // Console tools: "d", "prog" and "perft".
 #include "frontend/console_tools.h"
 
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -11,18 +10,13 @@
 #include "board/legal.h"
 #include "board/make_move.h"
 #include "frontend/commands.h"
+#include "platform/clock.h"
 
 i32 perft_depth = 0;
 i32 perft_divide = 0;
 Position tool_position;
 
 namespace {
-
-// Milliseconds on a monotonic clock, for the perft timings.
-u64 clock_ms() {
-    using namespace std::chrono;
-    return static_cast<u64>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 const char PIECE_LETTERS[2][7] = {"KQRBNP", "kqrbnp"};
 
@@ -82,7 +76,7 @@ u64 count_perft(int depth) {
 }
 
 void run_perft(const char* line) {
-    const u64 t0 = clock_ms();
+    const u64 t0 = gettime();
     // The depth starts after the word and one blank; a bare "perft" has none.
     long n = 0;
     if (std::strlen(line) > 6) {
@@ -95,7 +89,7 @@ void run_perft(const char* line) {
     for (int d = 1; d <= n; d++) {
         perft_depth = d;
         const u64 c = count_perft(d);
-        std::printf("%u:\t%" PRIu64 "\t%" PRIu64 "\n", static_cast<unsigned>(d), clock_ms() - t0, c);
+        std::printf("%u:\t%" PRIu64 "\t%" PRIu64 "\n", static_cast<unsigned>(d), gettime() - t0, c);
     }
     std::fflush(stdout);
 }

@@ -18,7 +18,6 @@ void print_eval() {}
 // search
 void allocate_main_thread_block() {}
 void init_lag_statistics() {}
-void init_history_table() {}
 void init_hash_tables() {}
 void set_hash_size() {}
 void clear_hash() {}

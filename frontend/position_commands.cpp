@@ -7,7 +7,9 @@
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/move_check.h"
+#include "frontend/command_reader.h"
 #include "frontend/commands.h"
+#include "search/search_state.h"
 
 namespace {
 
@@ -45,6 +47,13 @@ void report_invalid(const char* text) { std::printf("info string Invalid Move: %
 }  // namespace
 
 void set_position(const char* line) {
+    // During a search the line waits: the search stops and the line is read
+    // again once it has returned.
+    if (search_state != SEARCH_IDLE) {
+        search_state = SEARCH_IDLE;
+        put_back_line(line);
+        return;
+    }
     if (std::strncmp(line, "position fen", 12) == 0)
         parse_fen(std::strlen(line) > 13 ? line + 13 : "");
     else

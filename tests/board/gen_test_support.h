@@ -11,6 +11,7 @@
 #include "board/make_move.h"
 #include "board/see.h"
 #include "search/history.h"
+#include "search/search_init.h"
 #include "search/root_state.h"
 #include "tests/test_support.h"
 
@@ -20,7 +21,7 @@ inline void init_generator_tables_once() {
     if (done) return;
     done = true;
     init_see_table();
-    reset_history_table();
+    init_history_table();
 }
 
 inline Position position_from_fen(const char* fen) {

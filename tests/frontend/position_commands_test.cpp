@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "frontend/commands.h"
 #include "tests/board/gen_test_support.h"
+#include "tests/frontend/front_support.h"
 
 namespace {
 
@@ -153,6 +154,20 @@ TEST_F(PositionCommandsTest, LongReversibleGamesLeaveRoomForASearch) {
         ASSERT_EQ(p.key_history[p.key_history_count - 1], p.key ^ u64(p.side));
     }
     EXPECT_LE(p.key_history_count, KEY_HISTORY_SIZE);
+}
+
+TEST_F(PositionCommandsTest, DuringASearchTheLineIsPutBack) {
+    reset_front_end();
+    InputPipe in;
+    parse_fen(START_FEN);
+    search_state = SEARCH_THINKING;
+    EXPECT_EQ(run(set_position, "position startpos moves e2e4"), "");
+    EXPECT_EQ(search_state, SEARCH_IDLE);
+    EXPECT_EQ(root_position.key, 0x95518ecece8e5195ULL);
+    // The reader gives the line back once the search has returned.
+    capture_stdout(process_input);
+    EXPECT_EQ(root_position.board[sq("e4")], 0x50);
+    EXPECT_EQ(root_position.side, BLACK);
 }
 
 }  // namespace
