@@ -12,8 +12,6 @@
 #include "search/tablebase.h"
 
 // eval
-void init_king_zones() {}
-void print_eval() {}
 
 // search
 void allocate_main_thread_block() {}

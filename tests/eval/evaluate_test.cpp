@@ -122,11 +122,12 @@ TEST_F(EvaluateTest, LazyAlphaLimitAndFiftyMoveDamping) {
 }
 
 TEST_F(EvaluateTest, EvaluateChoosesTheEnding) {
-    // Kings and pawns: 5/4 of tempo, pawns, square values, passer and wing terms.
+    // Kings and pawns: 5/4 of tempo, pawns, square values, passer, pawn
+    // structure (the lone pawn is weak: -14) and wing terms.
     Position kp = position_of("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     eval_approx(kp);
     ASSERT_EQ(kp.e.endgame, 1);
-    EXPECT_EQ(evaluate(kp), 5 * (10 + 120 + 10) / 4);
+    EXPECT_EQ(evaluate(kp), 5 * (10 + 120 + 10 - 14) / 4);
     EXPECT_EQ(evaluate(kp), eval_pawn_ending(kp));
 
     // No pawns: tempo, material, blended square values and the mating term.
@@ -160,8 +161,8 @@ TEST_F(EvaluateTest, PassedPawnsEnterBothSums) {
     Position p = position_of("8/1P4k1/8/8/8/6K1/8/8 w - - 0 1");
     eval_approx(p);
     EXPECT_EQ(p.e.passer_score, 120);
-    EXPECT_EQ(p.e.mg - (p.pcsq_mg[WHITE] - p.pcsq_mg[BLACK]), 120);
-    EXPECT_EQ(p.e.eg - (p.pcsq_eg[WHITE] - p.pcsq_eg[BLACK]), 160);
+    EXPECT_EQ(p.e.mg - (p.pcsq_mg[WHITE] - p.pcsq_mg[BLACK]) - p.e.pawn_mg, 120);
+    EXPECT_EQ(p.e.eg - (p.pcsq_eg[WHITE] - p.pcsq_eg[BLACK]) - p.e.pawn_eg, 160);
     option_table[OPTION_PASSERS].current = 0;
     set_eval_weights_for_side(WHITE);
     eval_approx(p);

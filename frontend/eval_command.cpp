@@ -1,0 +1,73 @@
+#include "frontend/eval_command.h"
+
+#include <cstdio>
+
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "eval/king_safety.h"
+#include "eval/material.h"
+#include "eval/passed_pawns.h"
+#include "eval/pawn_structure.h"
+#include "eval/pieces.h"
+#include "frontend/commands.h"
+
+namespace {
+
+// The working copy the command evaluates; the game position stays untouched.
+Position eval_scratch;
+
+}  // namespace
+
+void print_eval_row(int white, int black) {
+    std::printf("white %5d, black %5d total %5d \n", white, black, white - black);
+}
+
+void print_eval() {
+    Position& p = eval_scratch;
+    p = root_position;
+    // Start from a clean record so that terms an ending's evaluation leaves
+    // unwritten print as 0, not as leftovers of an earlier evaluation.
+    p.e = EvalData{};
+
+    std::printf("\n-------------------------------------------\n");
+    std::printf("Approximation used for lazy eval  : %d", eval_approx(p));
+    const i32 v = evaluate(p);
+    std::printf("\n-------------------------------------------\n");
+    std::printf("Total (from White's point of view): %d", p.side == WHITE ? v : -v);
+    std::printf("\n----------------------\n");
+
+    const EvalData& e = p.e;
+    std::printf("Pieces        : ");
+    print_eval_row(p.material[WHITE], p.material[BLACK]);
+    std::printf("Pawns         : ");
+    print_eval_row(pawn_count_term(p.piece_count[WHITE][PAWN]), pawn_count_term(p.piece_count[BLACK][PAWN]));
+    std::printf("PCSQ MIDGAME  : ");
+    print_eval_row(p.pcsq_mg[WHITE], p.pcsq_mg[BLACK]);
+    std::printf("PCSQ ENDGAME  : ");
+    print_eval_row(p.pcsq_eg[WHITE], p.pcsq_eg[BLACK]);
+    std::printf("Mobility mg   : ");
+    print_eval_row(e.mobility_mg[WHITE], e.mobility_mg[BLACK]);
+    std::printf("Mobility eg   : ");
+    print_eval_row(e.mobility_eg[WHITE], e.mobility_eg[BLACK]);
+    std::printf("b->e.blockages     : ");
+    print_eval_row(e.blockages[WHITE], e.blockages[BLACK]);
+    std::printf("Strong squares: ");
+    print_eval_row(e.strong_squares[WHITE], e.strong_squares[BLACK]);
+    std::printf("Patterns      : ");
+    print_eval_row(e.patterns[WHITE], e.patterns[BLACK]);
+    std::printf("Piece_attacks : ");
+    const i32 white_attacks = eval_piece_attacks(p, WHITE);
+    print_eval_row(white_attacks, eval_piece_attacks(p, BLACK));
+    eval_pawn_structure(p);
+    std::printf("Pawn structure: ");
+    print_eval_row(e.pawn_mg, e.pawn_eg);
+    std::printf("Passed pawns  : %d\n", eval_passed_pawns(p));
+    // The king term runs once more here, on top of the evaluation's own call,
+    // so "Kings" and "Pressure" show the values of this repeated call.
+    std::printf("Kings         : %d\n", eval_king_safety(p));
+    std::printf("Attackers     : ");
+    print_eval_row(e.attackers[WHITE], e.attackers[BLACK]);
+    std::printf("Pressure      : ");
+    print_eval_row(e.pressure[WHITE], e.pressure[BLACK]);
+    std::printf("\n----------------------\n");
+}

@@ -1,0 +1,31 @@
+#include "search/pawn_hash.h"
+
+#include <cstdlib>
+
+PawnHashEntry* pawn_hash = nullptr;
+i32 pawn_hash_bytes = 0;
+u64 pawn_hash_mask = 0;
+u64 pawn_hash_used = 0;
+
+void free_pawn_hash() {
+    std::free(pawn_hash);
+    pawn_hash = nullptr;
+    pawn_hash_mask = 0;
+}
+
+void alloc_pawn_hash() {
+    free_pawn_hash();
+    const u64 entries = pawn_hash_bytes > 0 ? static_cast<u64>(pawn_hash_bytes) / sizeof(PawnHashEntry) : 0;
+    // Fewer than one entry would give a mask reaching past the table.
+    if (entries == 0) return;
+    pawn_hash = static_cast<PawnHashEntry*>(std::calloc(entries, sizeof(PawnHashEntry)));
+    if (pawn_hash == nullptr) return;  // the evaluation runs on without a pawn hash
+    pawn_hash_mask = entries - 1;
+    pawn_hash_used = 0;
+}
+
+void clear_pawn_hash() {
+    pawn_hash_used = 0;
+    if (pawn_hash == nullptr) return;
+    for (u64 i = 0; i <= pawn_hash_mask; i++) pawn_hash[i] = PawnHashEntry{};
+}

@@ -1,0 +1,54 @@
+// The pawn hash: a fixed heap table in which the evaluation caches its
+// pawn-structure terms by pawn key. A check word makes a slot of another
+// structure, or one torn by two writers, miss.
+#pragma once
+
+#include "board/types.h"
+
+struct PawnHashEntry {
+    u64 check;  // pawn key ^ mg ^ eg, both sign-extended; 0 marks an empty slot
+    i16 mg;
+    i16 eg;
+};
+static_assert(sizeof(PawnHashEntry) == 16);
+
+constexpr i32 PAWN_HASH_DEFAULT_BYTES = 1 << 20;
+
+extern PawnHashEntry* pawn_hash;
+extern i32 pawn_hash_bytes;
+// Slot mask; 0 means there is no table (never allocated, or allocation failed).
+extern u64 pawn_hash_mask;
+// Stores into empty slots since the last clear or allocation.
+extern u64 pawn_hash_used;
+
+// Releases the old table and allocates an empty one of pawn_hash_bytes.
+void alloc_pawn_hash();
+// Empties every slot and resets the fill counter.
+void clear_pawn_hash();
+void free_pawn_hash();
+
+inline u64 pawn_hash_check(u64 pawn_key, i32 mg, i32 eg) {
+    return pawn_key ^ static_cast<u64>(static_cast<i64>(mg)) ^ static_cast<u64>(static_cast<i64>(eg));
+}
+
+// True on a hit, with the stored pair in mg and eg.
+inline bool probe_pawn_hash(u64 pawn_key, i32& mg, i32& eg) {
+    if (pawn_hash_mask == 0) return false;
+    const PawnHashEntry& entry = pawn_hash[pawn_key & pawn_hash_mask];
+    const i32 stored_mg = entry.mg, stored_eg = entry.eg;
+    if (entry.check != pawn_hash_check(pawn_key, stored_mg, stored_eg)) return false;
+    mg = stored_mg;
+    eg = stored_eg;
+    return true;
+}
+
+// Always replaces the slot; values are kept as 16 bits.
+inline void store_pawn_hash(u64 pawn_key, i32 mg, i32 eg) {
+    if (pawn_hash_mask == 0) return;
+    PawnHashEntry& entry = pawn_hash[pawn_key & pawn_hash_mask];
+    if (entry.check == 0) pawn_hash_used++;
+    const i16 stored_mg = static_cast<i16>(mg), stored_eg = static_cast<i16>(eg);
+    entry.mg = stored_mg;
+    entry.eg = stored_eg;
+    entry.check = pawn_hash_check(pawn_key, stored_mg, stored_eg);
+}
