@@ -13,18 +13,9 @@
 
 // eval
 
-// board commands and exchange table
-void init_see_table() {}
-void set_position(const char*) {}
-void apply_moves(const char*) {}
-void print_board() {}
-void print_features() {}
-void run_perft(const char*) {}
-
 // search
 void allocate_main_thread_block() {}
 void init_lag_statistics() {}
-void init_history_table() {}
 void set_tb_path() {}
 void set_tb_cache() {}
 void answer_isready() {}

@@ -1,0 +1,147 @@
+// Pieces shared by the move generators: colour-fixed pawn shifts, the
+// ordering-score rule, a bounded list writer and a counter with the same
+// interface (so one generator body serves both listing and bulk counting),
+// and an attacked-square test for a given occupancy.
+#pragma once
+
+#include "board/attacks.h"
+#include "board/position.h"
+#include "eval/tables.h"
+#include "search/history.h"
+#include "search/root_state.h"
+
+namespace gen {
+
+constexpr u64 NOT_H_FILE = 0xFEFEFEFEFEFEFEFEULL;
+constexpr u64 NOT_A_FILE = 0x7F7F7F7F7F7F7F7FULL;
+
+// From this iteration depth on, quiet moves are ordered by history.
+constexpr int HISTORY_ORDER_DEPTH = 768;
+
+inline u64 bit(int sq) { return u64(1) << sq; }
+
+// Colour-fixed pawn geometry. "diag" captures run along the line parallel to
+// h1-a8 (+9 for white, -9 for black), "anti" captures along the other one.
+template <int Us>
+struct Pawn {
+    static constexpr int PUSH = Us == WHITE ? 8 : -8;
+    static constexpr int DIAG = Us == WHITE ? 9 : -9;
+    static constexpr int ANTI = Us == WHITE ? 7 : -7;
+    static constexpr u64 LAST_RANK = Us == WHITE ? 0xFF00000000000000ULL : 0xFFULL;
+    // Squares a single push lands on from which a double push may continue.
+    static constexpr u64 DOUBLE_RANK = Us == WHITE ? 0x0000000000FF0000ULL : 0x0000FF0000000000ULL;
+    static u64 push(u64 b) { return Us == WHITE ? b << 8 : b >> 8; }
+    static u64 diag(u64 b) { return Us == WHITE ? (b & NOT_A_FILE) << 9 : (b & NOT_H_FILE) >> 9; }
+    static u64 anti(u64 b) { return Us == WHITE ? (b & NOT_H_FILE) << 7 : (b & NOT_A_FILE) >> 7; }
+    static u64 attacks(u64 b) { return diag(b) | anti(b); }
+};
+
+// The ordering score of a generated move (bonus added to the table difference).
+inline i16 order_score(int side, bool use_history, int type, int from, int to, bool quiet, int bonus) {
+    if (quiet && use_history) return history_table[from * 64 + to];
+    return static_cast<i16>(order_pst[type][side][to] - order_pst[type][side][from] + bonus);
+}
+
+inline Move move_code(int from, int to, int promotion) {
+    return static_cast<Move>(from | (to << 6) | (promotion << 12));
+}
+
+// Writes scored entries into a list of MAX_MOVES entries; never past its end.
+struct ListSink {
+    const Position& pos;
+    MoveEntry* list;
+    int n;
+    int side;
+    bool use_history;
+
+    ListSink(const Position& p, MoveEntry* l)
+        : pos(p), list(l), n(0), side(p.side), use_history(iteration_depth >= HISTORY_ORDER_DEPTH) {}
+
+    void put(int from, int to, int promotion, i16 score) {
+        if (n >= MAX_MOVES) return;
+        list[n].move = move_code(from, to, promotion);
+        list[n].score = score;
+        n++;
+    }
+    void add(int type, int from, int to, int promotion, bool quiet) {
+        put(from, to, promotion, order_score(side, use_history, type, from, to, quiet, 0));
+    }
+    // A non-pawn piece to every square of a set.
+    void piece(int type, int from, u64 targets) {
+        while (targets) {
+            int to = pop_lsb(targets);
+            add(type, from, to, 0, pos.board[to] == EMPTY_CELL);
+        }
+    }
+    void one(int type, int from, int to) { add(type, from, to, 0, pos.board[to] == EMPTY_CELL); }
+    // Pawn moves onto a set, from = to - delta; the last rank gives four entries.
+    void pawns(u64 targets, int delta, u64 last_rank, bool capture) {
+        while (targets) {
+            int to = pop_lsb(targets);
+            int from = to - delta;
+            if (bit(to) & last_rank) {
+                for (int p = QUEEN; p <= KNIGHT; p++) add(PAWN, from, to, p, false);
+            } else {
+                add(PAWN, from, to, 0, !capture);
+            }
+        }
+    }
+    // Single and double pushes taken as one set in target order.
+    void pushes(u64 targets, int step, u64 last_rank) {
+        while (targets) {
+            int to = pop_lsb(targets);
+            int from = pos.board[to - step] != EMPTY_CELL ? to - step : to - 2 * step;
+            if (bit(to) & last_rank) {
+                for (int p = QUEEN; p <= KNIGHT; p++) add(PAWN, from, to, p, false);
+            } else {
+                add(PAWN, from, to, 0, true);
+            }
+        }
+    }
+};
+
+// Counts the entries a ListSink would write, without writing any.
+struct CountSink {
+    int n = 0;
+    void piece(int, int, u64 targets) { n += popcount(targets); }
+    void one(int, int, int) { n++; }
+    void pawns(u64 targets, int, u64 last_rank, bool) {
+        n += popcount(targets) + 3 * popcount(targets & last_rank);
+    }
+    void pushes(u64 targets, int, u64 last_rank) { n += popcount(targets) + 3 * popcount(targets & last_rank); }
+};
+
+// Whether colour `by` attacks sq under the occupancy occ; the same tests as
+// is_attacked, with the pawn attack set of `by` computed by the caller.
+inline bool attacked(const Position& pos, int by, int sq, u64 occ, u64 pawn_attacks) {
+    if (pawn_attacks & bit(sq)) return true;
+    if (knight_attacks[sq] & pos.pieces[by][KNIGHT]) return true;
+    if (king_attacks[sq] & pos.pieces[by][KING]) return true;
+    u64 rq = pos.pieces[by][ROOK] | pos.pieces[by][QUEEN];
+    if ((rook_magics[sq].rays & rq) && (get_rook_attacks(sq, occ) & rq)) return true;
+    u64 bq = pos.pieces[by][BISHOP] | pos.pieces[by][QUEEN];
+    if ((bishop_magics[sq].rays & bq) && (get_bishop_attacks(sq, occ) & bq)) return true;
+    return false;
+}
+
+// Castling moves of the side to move in generation order (king side first).
+// The caller guarantees the side to move is not in check.
+template <int Us, class Sink>
+inline void castles(const Position& pos, Sink& out, u64 occ, u64 their_pawn_attacks) {
+    constexpr int them = Us ^ 1;
+    constexpr int base = Us == WHITE ? 0 : 56;
+    constexpr int oo = Us == WHITE ? WHITE_OO : BLACK_OO;
+    constexpr int ooo = Us == WHITE ? WHITE_OOO : BLACK_OOO;
+    if (!(pos.castling & (oo | ooo))) return;
+    // h = base, g = base+1, f = base+2, e = base+3, d = base+4, c = base+5, b = base+6
+    if ((pos.castling & oo) && !(occ & (bit(base + 1) | bit(base + 2))) &&
+        !attacked(pos, them, base + 2, occ, their_pawn_attacks) &&
+        !attacked(pos, them, base + 1, occ, their_pawn_attacks))
+        out.one(KING, base + 3, base + 1);
+    if ((pos.castling & ooo) && !(occ & (bit(base + 4) | bit(base + 5) | bit(base + 6))) &&
+        !attacked(pos, them, base + 5, occ, their_pawn_attacks) &&
+        !attacked(pos, them, base + 4, occ, their_pawn_attacks))
+        out.one(KING, base + 3, base + 5);
+}
+
+}  // namespace gen

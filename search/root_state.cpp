@@ -1,0 +1,3 @@
+#include "search/root_state.h"
+
+i32 iteration_depth = 0;

@@ -1,0 +1,100 @@
+// Helpers for the move-generation tests: positions from FEN, move text,
+// the exchange table set-up and a walk over the positions of a move tree.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/legal.h"
+#include "board/make_move.h"
+#include "board/see.h"
+#include "search/history.h"
+#include "search/search_init.h"
+#include "search/root_state.h"
+#include "tests/test_support.h"
+
+inline void init_generator_tables_once() {
+    init_tables_once();
+    static bool done = false;
+    if (done) return;
+    done = true;
+    init_see_table();
+    init_history_table();
+}
+
+inline Position position_from_fen(const char* fen) {
+    parse_fen(fen);
+    return root_position;
+}
+
+// "e7e8q" -> Move.
+inline Move mv(const char* text) {
+    int promotion = 0;
+    switch (text[4]) {
+        case 'q': promotion = QUEEN; break;
+        case 'r': promotion = ROOK; break;
+        case 'b': promotion = BISHOP; break;
+        case 'n': promotion = KNIGHT; break;
+        default: break;
+    }
+    return make_move_code(sq(text), sq(text + 2), promotion);
+}
+
+inline std::string move_text(Move m) {
+    char buf[6];
+    format_move(m, buf);
+    return buf;
+}
+
+inline std::vector<std::string> list_texts(const MoveEntry* list, int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; i++) out.push_back(move_text(list[i].move));
+    return out;
+}
+
+inline std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& t : v) s += (s.empty() ? "" : " ") + t;
+    return s;
+}
+
+inline bool side_in_check(const Position& p) { return is_attacked(p, p.side ^ 1, p.king_square[p.side]); }
+
+// Calls visit on every position of the legal move tree to the given depth
+// (the root included), at most max_positions times.
+inline void walk_tree(Position& p, int depth, const std::function<void(Position&)>& visit, long& budget) {
+    if (budget-- <= 0) return;
+    visit(p);
+    if (depth == 0) return;
+    MoveEntry list[MAX_MOVES];
+    int n = gen_legal_moves(0, p, list);
+    for (int i = 0; i < n && budget > 0; i++) {
+        UndoBlock saved;
+        save_undo(p, saved);
+        int captured;
+        make_move(p, list[i].move, captured);
+        walk_tree(p, depth - 1, visit, budget);
+        unmake_move(p, list[i].move, captured, saved);
+    }
+}
+
+// A varied set of positions: the perft suite's start positions.
+inline const std::vector<std::string>& sample_fens() {
+    static const std::vector<std::string> fens = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+        "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
+        "8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1",
+        "4k3/4r3/8/b7/8/2N1B3/8/4K2R w K - 0 1",
+        "8/PPPPPPPP/8/8/8/8/8/k6K w - - 0 1",
+    };
+    return fens;
+}

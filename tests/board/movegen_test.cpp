@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/captures.h"
+#include "board/move_check.h"
+#include "board/movegen.h"
+#include "eval/tables.h"
+#include "tests/board/gen_test_support.h"
+
+namespace {
+
+class MovegenTest : public ::testing::Test {
+protected:
+    i8 saved_pst[6][2][64];
+    i16 saved_history[64 * 64];
+    i32 saved_depth;
+
+    void SetUp() override {
+        init_generator_tables_once();
+        std::memcpy(saved_pst, order_pst, sizeof order_pst);
+        std::memcpy(saved_history, history_table, sizeof history_table);
+        saved_depth = iteration_depth;
+        iteration_depth = 0;
+    }
+    void TearDown() override {
+        std::memcpy(order_pst, saved_pst, sizeof order_pst);
+        std::memcpy(history_table, saved_history, sizeof history_table);
+        iteration_depth = saved_depth;
+    }
+
+    std::string pseudo(const char* fen) {
+        Position p = position_from_fen(fen);
+        MoveEntry list[MAX_MOVES];
+        int n = gen_moves(p, list);
+        EXPECT_EQ(p.move_list, list);
+        EXPECT_EQ(p.move_count, n);
+        return joined(list_texts(list, n));
+    }
+};
+
+TEST_F(MovegenTest, StartPositionOrder) {
+    EXPECT_EQ(pseudo(START_FEN),
+              "g1h3 g1f3 b1c3 b1a3 h2h3 g2g3 f2f3 e2e3 d2d3 c2c3 b2b3 a2a3 "
+              "h2h4 g2g4 f2f4 e2e4 d2d4 c2c4 b2b4 a2a4");
+    // Black's pushes come in ascending target order too: double steps (rank 5) first.
+    EXPECT_EQ(pseudo("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"),
+              "g8h6 g8f6 b8c6 b8a6 h7h5 g7g5 f7f5 e7e5 d7d5 c7c5 b7b5 a7a5 "
+              "h7h6 g7g6 f7f6 e7e6 d7d6 c7c6 b7b6 a7a6");
+}
+
+TEST_F(MovegenTest, PieceOrderPromotionsAndEnPassant) {
+    // King, knight, bishop, rook, queen, then pawn captures toward the a-file,
+    // toward the h-file, then pushes; promotions give Q, R, B, N in a row; the
+    // en-passant capture stands at its target among its direction's captures.
+    const char* fen = "r3k3/1P6/8/3pP3/8/6N1/8/Q3K2R w K d6 0 1";
+    EXPECT_EQ(pseudo(fen),
+              "e1f1 e1d1 e1f2 e1e2 e1d2 "
+              "g3f1 g3e2 g3e4 g3h5 g3f5 "
+              "h1g1 h1f1 h1h2 h1h3 h1h4 h1h5 h1h6 h1h7 h1h8 "
+              "a1d1 a1c1 a1b1 a1b2 a1a2 a1c3 a1a3 a1d4 a1a4 a1a5 a1a6 a1a7 a1a8 "
+              "e5d6 b7a8q b7a8r b7a8b b7a8n "
+              "e5e6 b7b8q b7b8r b7b8b b7b8n "
+              "e1g1");
+}
+
+TEST_F(MovegenTest, KingKeepsAwayFromTheEnemyKingOnly) {
+    // The black king on e3 covers d2, e2, f2 (so the knight on d2 is not
+    // taken); f1 is attacked by that knight but is listed.
+    std::string s = pseudo("8/8/8/8/8/4k3/3n4/4K3 w - - 0 1");
+    EXPECT_EQ(s, "e1f1 e1d1");
+}
+
+TEST_F(MovegenTest, CastlingRules) {
+    struct Case {
+        const char* fen;
+        bool king_side, queen_side;
+    } cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", true, true},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", false, true},
+        {"r3k2r/8/8/8/8/8/8/RN2K1NR w KQkq - 0 1", false, false},   // b1 and g1 occupied
+        {"r3k1r1/8/8/8/8/8/8/R3K2R w KQq - 0 1", false, true},      // g1 attacked
+        {"r3kr2/8/8/8/8/8/8/R3K2R w KQq - 0 1", false, true},       // f1 attacked
+        {"1r2k2r/8/8/8/8/8/8/R3K2R w KQk - 0 1", true, true},       // b1 attacked: irrelevant
+        {"2r1k2r/8/8/8/8/8/8/R3K2R w KQk - 0 1", true, false},      // c1 attacked
+        {"3rk2r/8/8/8/8/8/8/R3K2R w KQk - 0 1", true, false},       // d1 attacked
+    };
+    for (const Case& c : cases) {
+        std::string s(1, ' ');
+        s.append(pseudo(c.fen)).push_back(' ');
+        EXPECT_EQ(s.find(" e1g1 ") != std::string::npos, c.king_side) << c.fen;
+        EXPECT_EQ(s.find(" e1c1 ") != std::string::npos, c.queen_side) << c.fen;
+    }
+    // Black castles king side first, then queen side, at the end of the list.
+    std::string b = pseudo("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
+    EXPECT_EQ(b.substr(b.size() - 9), "e8g8 e8c8");
+}
+
+TEST_F(MovegenTest, OrderingScores) {
+    // Table difference with bonus 0, or the history value for quiet moves from
+    // three plies of iteration depth on.
+    order_pst[KNIGHT][WHITE][sq("f3")] = 7;
+    order_pst[KNIGHT][WHITE][sq("g1")] = -3;
+    order_pst[PAWN][WHITE][sq("d5")] = 11;
+    order_pst[PAWN][WHITE][sq("e4")] = 2;
+    order_pst[PAWN][WHITE][sq("b8")] = 40;
+    order_pst[PAWN][WHITE][sq("b7")] = 1;
+    history_table[sq("g1") * 64 + sq("f3")] = 555;
+    history_table[sq("e4") * 64 + sq("d5")] = 777;
+    history_table[sq("b7") * 64 + sq("b8")] = 999;
+    const char* fen = "4k3/1P6/8/3p4/4P3/8/8/4K1N1 w - - 0 1";
+
+    auto score_of = [&](const char* move) {
+        Position p = position_from_fen(fen);
+        MoveEntry list[MAX_MOVES];
+        int n = gen_moves(p, list);
+        for (int i = 0; i < n; i++)
+            if (list[i].move == mv(move)) return int(list[i].score);
+        ADD_FAILURE() << move << " not generated";
+        return 0;
+    };
+    for (int depth : {0, 767}) {
+        iteration_depth = depth;
+        EXPECT_EQ(score_of("g1f3"), 10);
+        EXPECT_EQ(score_of("e4d5"), 9);
+        EXPECT_EQ(score_of("b7b8q"), 39);
+    }
+    iteration_depth = 768;
+    EXPECT_EQ(score_of("g1f3"), 555);
+    EXPECT_EQ(score_of("e4d5"), 9);     // a capture keeps the table difference
+    EXPECT_EQ(score_of("b7b8n"), 39);   // so does a promotion
+    EXPECT_EQ(score_of("e4e5"), history_table[sq("e4") * 64 + sq("e5")]);
+
+    // add_move applies the same rule and its bonus, and honours the list bound.
+    Position p = position_from_fen(fen);
+    MoveEntry list[MAX_MOVES];
+    p.move_list = list;
+    p.move_count = 0;
+    iteration_depth = 0;
+    add_move(p, KNIGHT, sq("g1"), sq("f3"), 0, 100);
+    iteration_depth = 768;
+    add_move(p, KNIGHT, sq("g1"), sq("f3"), 0, 100);
+    add_move(p, PAWN, sq("e4"), sq("d5"), 0, 5);
+    ASSERT_EQ(p.move_count, 3);
+    EXPECT_EQ(list[0].score, 110);
+    EXPECT_EQ(list[1].score, 555);
+    EXPECT_EQ(list[2].score, 14);
+    p.move_count = MAX_MOVES;
+    add_move(p, KNIGHT, sq("g1"), sq("f3"), 0, 0);
+    EXPECT_EQ(p.move_count, MAX_MOVES);
+}
+
+TEST_F(MovegenTest, RepeatedCallsGiveTheSameList) {
+    for (const std::string& fen : sample_fens()) {
+        Position p = position_from_fen(fen.c_str());
+        if (side_in_check(p)) continue;
+        MoveEntry a[MAX_MOVES], b[MAX_MOVES];
+        int na = gen_moves(p, a), nb = gen_moves(p, b);
+        ASSERT_EQ(na, nb);
+        for (int i = 0; i < na; i++) {
+            EXPECT_EQ(a[i].move, b[i].move);
+            EXPECT_EQ(a[i].score, b[i].score);
+        }
+    }
+}
+
+TEST_F(MovegenTest, ListsNeverRunPastTheirEnd) {
+    // Over 256 pseudo-legal queen moves: a board the FEN reader accepts.
+    const char* fen = "qqqqqqqq/q6q/q6q/q6q/q6q/qq5q/PPq4q/KPqqqqqk b - - 0 1";
+    Position p = position_from_fen(fen);
+    ASSERT_EQ(p.side, BLACK) << "the FEN was rejected";
+    MoveEntry guarded[MAX_MOVES + 4];
+    for (MoveEntry& e : guarded) e = {0xABCD, 0x1234};
+    auto untouched_tail = [&] {
+        for (int i = MAX_MOVES; i < MAX_MOVES + 4; i++)
+            if (guarded[i].move != 0xABCD || guarded[i].score != 0x1234) return false;
+        return true;
+    };
+    EXPECT_EQ(gen_moves(p, guarded), MAX_MOVES);
+    EXPECT_TRUE(untouched_tail());
+    for (int i = 0; i < MAX_MOVES; i++) EXPECT_EQ(is_pseudo_legal(p, guarded[i].move), 1);
+    EXPECT_EQ(gen_legal_moves(0, p, guarded), MAX_MOVES);
+    EXPECT_TRUE(untouched_tail());
+    EXPECT_EQ(count_legal_moves(p), MAX_MOVES);
+    // With every square not of its own as target set, the capture generator
+    // lists every queen move too.
+    EXPECT_EQ(gen_captures(p, guarded, ~p.occupied[BLACK]), MAX_MOVES);
+    EXPECT_TRUE(untouched_tail());
+}
+
+}  // namespace
