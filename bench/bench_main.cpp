@@ -13,7 +13,11 @@
 #include "board/fen.h"
 #include "board/see.h"
 #include "board/zobrist.h"
+#include "bench/eval_speed.h"
+#include "eval/tables.h"
 #include "frontend/console_tools.h"
+#include "frontend/options.h"
+#include "search/hash.h"
 #include "search/history.h"
 #include "search/search_init.h"
 
@@ -82,9 +86,13 @@ int check_file(const char* path, u64 limit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    init_key_bytes();
     init_bitboards();
     init_magics();
+    init_hash_tables();
+    register_options();
+    apply_option_defaults(GROUP_PERSONALITY);
+    apply_option_defaults(GROUP_UCI);
+    init_eval();
     init_see_table();
     init_history_table();
 
@@ -99,5 +107,6 @@ int main(int argc, char** argv) {
                     s > 0 ? n / s / 1e6 : 0.0, n == r.expected ? "" : "  WRONG COUNT");
         if (n != r.expected) status = 1;
     }
+    bench_eval_speed();
     return status;
 }
