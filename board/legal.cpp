@@ -75,7 +75,9 @@ void evasions(const Position& pos, Sink& out) {
 
         const u64 pawns = pos.pieces[Us][PAWN] & movable;
         u64 capture_targets = target & occ;
-        if (checkers & pos.pieces[them][PAWN]) capture_targets |= square_bit[pos.ep_square];
+        // A checking pawn may be taken en passant unless it shields the king
+        // from a slider: the capture would leave that line open.
+        if (checkers & pos.pieces[them][PAWN] & ~blocked) capture_targets |= square_bit[pos.ep_square];
         out.pawns(P::diag(pawns) & capture_targets, P::DIAG, P::LAST_RANK, true);
         out.pawns(P::anti(pawns) & capture_targets, P::ANTI, P::LAST_RANK, true);
         const u64 single = P::push(pawns) & ~occ;

@@ -95,6 +95,9 @@ inline const std::vector<std::string>& sample_fens() {
         "r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1",
         "4k3/4r3/8/b7/8/2N1B3/8/4K2R w K - 0 1",
         "8/PPPPPPPP/8/8/8/8/8/k6K w - - 0 1",
+        // A checking pawn that shields the king from a bishop: taking it en
+        // passant would uncover the bishop.
+        "4k3/8/1b6/1Pp5/3K4/8/8/8 w - c6 0 1",
     };
     return fens;
 }

@@ -142,6 +142,8 @@ TEST_F(LegalTest, Evasions) {
         {"4r2k/8/8/b7/8/2N3N1/8/4K3 w - - 0 1", "g3e2 g3e4 e1f1 e1d1 e1f2 e1d2"},
         // A checking pawn taken en passant, or by the king.
         {"8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1", "e4d3 c5d4 c5c4 c5b4 c5d5 c5b5 c5d6 c5c6 c5b6"},
+        // Not when the checking pawn shields the king from a bishop.
+        {"4k3/8/1b6/1Pp5/3K4/8/8/8 w - c6 0 1", "d4e3 d4d3 d4c3 d4e4 d4c4 d4e5 d4d5"},
         // No step back along the checking file; the undefended checker may be taken.
         {"4r2k/8/8/8/8/8/4K3/8 w - - 0 1", "e2f1 e2d1 e2f2 e2d2 e2f3 e2d3"},
         {"7k/8/8/8/8/4r3/4K3/8 w - - 0 1", "e2f1 e2d1 e2f2 e2d2 e2e3"},
