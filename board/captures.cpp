@@ -22,27 +22,16 @@ constexpr u64 trap_region(const TrapPush (&traps)[6]) {
     return b;
 }
 
-struct CaptureSink {
-    const Position& pos;
-    MoveEntry* list;
-    int n = 0;
-    int side;
-    bool use_history;
+// The list writer with this generator's bonuses: valuable victims of cheap
+// movers first.
+struct CaptureSink : ListSink {
+    using ListSink::ListSink;
 
-    CaptureSink(const Position& p, MoveEntry* l)
-        : pos(p), list(l), side(p.side), use_history(iteration_depth >= HISTORY_ORDER_DEPTH) {}
-
-    void put(int type, int from, int to, int promotion, bool quiet, int bonus) {
-        if (n >= MAX_MOVES) return;
-        list[n].move = move_code(from, to, promotion);
-        list[n].score = order_score(side, use_history, type, from, to, quiet, bonus);
-        n++;
-    }
     void piece(int type, int from, u64 targets) {
         while (targets) {
             int to = pop_lsb(targets);
             int victim = cell_type(pos.board[to]);
-            put(type, from, to, 0, victim == EMPTY, see_value[victim] - MOVER_PENALTY[type]);
+            add(type, from, to, 0, victim == EMPTY, see_value[victim] - MOVER_PENALTY[type]);
         }
     }
     void pawn_captures(u64 targets, int delta, u64 last_rank) {
@@ -51,17 +40,17 @@ struct CaptureSink {
             int promotes = (bit(to) & last_rank) != 0;
             int value = see_value[cell_type(pos.board[to])] + (promotes ? see_value[QUEEN] : 0);
             int bonus = value > see_value[PAWN] ? value : see_value[PAWN];
-            put(PAWN, to - delta, to, promotes ? QUEEN : 0, false, bonus);
+            add(PAWN, to - delta, to, promotes ? QUEEN : 0, false, bonus);
         }
     }
     void pushes(u64 targets, int step, u64 last_rank) {
         while (targets) {
             int to = pop_lsb(targets);
-            int from = pos.board[to - step] != EMPTY_CELL ? to - step : to - 2 * step;
+            int from = push_origin(pos, to, step);
             if (bit(to) & last_rank)
-                put(PAWN, from, to, QUEEN, false, see_value[QUEEN]);
+                add(PAWN, from, to, QUEEN, false, see_value[QUEEN]);
             else
-                put(PAWN, from, to, 0, true, 0);
+                add(PAWN, from, to, 0, true);
         }
     }
 };
@@ -76,22 +65,7 @@ int generate(Position& pos, MoveEntry* list, u64 targets) {
 
     const int k = pos.king_square[Us];
     out.piece(KING, k, king_attacks[k] & enemy & ~king_attacks[pos.king_square[them]]);
-    for (u64 b = pos.pieces[Us][KNIGHT]; b;) {
-        int s = pop_lsb(b);
-        out.piece(KNIGHT, s, knight_attacks[s] & targets);
-    }
-    for (u64 b = pos.pieces[Us][BISHOP]; b;) {
-        int s = pop_lsb(b);
-        out.piece(BISHOP, s, get_bishop_attacks(s, occ) & targets);
-    }
-    for (u64 b = pos.pieces[Us][ROOK]; b;) {
-        int s = pop_lsb(b);
-        out.piece(ROOK, s, get_rook_attacks(s, occ) & targets);
-    }
-    for (u64 b = pos.pieces[Us][QUEEN]; b;) {
-        int s = pop_lsb(b);
-        out.piece(QUEEN, s, get_queen_attacks(s, occ) & targets);
-    }
+    piece_moves<Us>(pos, out, ~u64(0), targets, occ);
 
     const u64 pawns = pos.pieces[Us][PAWN];
     const u64 capture_targets = enemy | square_bit[pos.ep_square];
@@ -111,9 +85,7 @@ int generate(Position& pos, MoveEntry* list, u64 targets) {
     const u64 dbl = P::push(single & P::DOUBLE_RANK) & ~occ;
     out.pushes((single | dbl) & allowed, P::PUSH, P::LAST_RANK);
 
-    pos.move_list = list;
-    pos.move_count = out.n;
-    return out.n;
+    return store_list(pos, out);
 }
 
 }  // namespace

@@ -46,6 +46,11 @@ inline Move move_code(int from, int to, int promotion) {
     return static_cast<Move>(from | (to << 6) | (promotion << 12));
 }
 
+// The pawn behind a push target: one step back, or two when that square is empty.
+inline int push_origin(const Position& pos, int to, int step) {
+    return pos.board[to - step] != EMPTY_CELL ? to - step : to - 2 * step;
+}
+
 // Writes scored entries into a list of MAX_MOVES entries; never past its end.
 struct ListSink {
     const Position& pos;
@@ -63,8 +68,8 @@ struct ListSink {
         list[n].score = score;
         n++;
     }
-    void add(int type, int from, int to, int promotion, bool quiet) {
-        put(from, to, promotion, order_score(side, use_history, type, from, to, quiet, 0));
+    void add(int type, int from, int to, int promotion, bool quiet, int bonus = 0) {
+        put(from, to, promotion, order_score(side, use_history, type, from, to, quiet, bonus));
     }
     // A non-pawn piece to every square of a set.
     void piece(int type, int from, u64 targets) {
@@ -90,7 +95,7 @@ struct ListSink {
     void pushes(u64 targets, int step, u64 last_rank) {
         while (targets) {
             int to = pop_lsb(targets);
-            int from = pos.board[to - step] != EMPTY_CELL ? to - step : to - 2 * step;
+            int from = push_origin(pos, to, step);
             if (bit(to) & last_rank) {
                 for (int p = QUEEN; p <= KNIGHT; p++) add(PAWN, from, to, p, false);
             } else {
@@ -99,6 +104,14 @@ struct ListSink {
         }
     }
 };
+
+// Records the filled list in the position, as every generator does, and
+// returns its length.
+inline int store_list(Position& pos, const ListSink& out) {
+    pos.move_list = out.list;
+    pos.move_count = out.n;
+    return out.n;
+}
 
 // Counts the entries a ListSink would write, without writing any.
 struct CountSink {
@@ -110,6 +123,28 @@ struct CountSink {
     }
     void pushes(u64 targets, int, u64 last_rank) { n += popcount(targets) + 3 * popcount(targets & last_rank); }
 };
+
+// Knight, bishop, rook and queen moves (in that order) of the pieces in
+// movable onto the squares of targets.
+template <int Us, class Sink>
+inline void piece_moves(const Position& pos, Sink& out, u64 movable, u64 targets, u64 occ) {
+    for (u64 b = pos.pieces[Us][KNIGHT] & movable; b;) {
+        int s = pop_lsb(b);
+        out.piece(KNIGHT, s, knight_attacks[s] & targets);
+    }
+    for (u64 b = pos.pieces[Us][BISHOP] & movable; b;) {
+        int s = pop_lsb(b);
+        out.piece(BISHOP, s, get_bishop_attacks(s, occ) & targets);
+    }
+    for (u64 b = pos.pieces[Us][ROOK] & movable; b;) {
+        int s = pop_lsb(b);
+        out.piece(ROOK, s, get_rook_attacks(s, occ) & targets);
+    }
+    for (u64 b = pos.pieces[Us][QUEEN] & movable; b;) {
+        int s = pop_lsb(b);
+        out.piece(QUEEN, s, get_queen_attacks(s, occ) & targets);
+    }
+}
 
 // Whether colour `by` attacks sq under the occupancy occ; the same tests as
 // is_attacked, with the pawn attack set of `by` computed by the caller.

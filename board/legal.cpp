@@ -56,22 +56,7 @@ void evasions(const Position& pos, Sink& out) {
         const u64 target = checkers | (blocked & ~occ);
         const u64 movable = own & ~blocked;
 
-        for (u64 b = pos.pieces[Us][KNIGHT] & movable; b;) {
-            int s = pop_lsb(b);
-            out.piece(KNIGHT, s, knight_attacks[s] & target);
-        }
-        for (u64 b = pos.pieces[Us][BISHOP] & movable; b;) {
-            int s = pop_lsb(b);
-            out.piece(BISHOP, s, get_bishop_attacks(s, occ) & target);
-        }
-        for (u64 b = pos.pieces[Us][ROOK] & movable; b;) {
-            int s = pop_lsb(b);
-            out.piece(ROOK, s, get_rook_attacks(s, occ) & target);
-        }
-        for (u64 b = pos.pieces[Us][QUEEN] & movable; b;) {
-            int s = pop_lsb(b);
-            out.piece(QUEEN, s, get_queen_attacks(s, occ) & target);
-        }
+        piece_moves<Us>(pos, out, movable, target, occ);
 
         const u64 pawns = pos.pieces[Us][PAWN] & movable;
         u64 capture_targets = target & occ;
@@ -204,22 +189,12 @@ bool quiet_board_moves(const Position& pos, Sink& out) {
     return true;
 }
 
-template <int Us>
+// The list of gen_legal_moves, or with InCheck that of gen_evasions.
+template <int Us, bool InCheck>
 int legal_list(Position& pos, MoveEntry* list) {
     ListSink out(pos, list);
-    if (!quiet_board_moves<Us>(pos, out)) evasions<Us>(pos, out);
-    pos.move_list = list;
-    pos.move_count = out.n;
-    return out.n;
-}
-
-template <int Us>
-int evasion_list(Position& pos, MoveEntry* list) {
-    ListSink out(pos, list);
-    evasions<Us>(pos, out);
-    pos.move_list = list;
-    pos.move_count = out.n;
-    return out.n;
+    if (InCheck || !quiet_board_moves<Us>(pos, out)) evasions<Us>(pos, out);
+    return store_list(pos, out);
 }
 
 template <int Us>
@@ -234,11 +209,11 @@ int legal_count(const Position& pos) {
 int gen_legal_moves(int thread, Position& pos, MoveEntry* list) {
     (void)thread;
     if (!list) return 0;
-    return pos.side == WHITE ? legal_list<WHITE>(pos, list) : legal_list<BLACK>(pos, list);
+    return pos.side == WHITE ? legal_list<WHITE, false>(pos, list) : legal_list<BLACK, false>(pos, list);
 }
 
 int gen_evasions(Position& pos, MoveEntry* list) {
-    return pos.side == WHITE ? evasion_list<WHITE>(pos, list) : evasion_list<BLACK>(pos, list);
+    return pos.side == WHITE ? legal_list<WHITE, true>(pos, list) : legal_list<BLACK, true>(pos, list);
 }
 
 int count_legal_moves(const Position& pos) {

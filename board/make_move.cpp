@@ -15,6 +15,18 @@ constexpr u64 RIGHT_SQUARES[4] = {
 };
 constexpr u64 ALL_RIGHT_SQUARES = RIGHT_SQUARES[0] | RIGHT_SQUARES[1] | RIGHT_SQUARES[2] | RIGHT_SQUARES[3];
 
+// The rook's squares of a castling move (the king's two-file step); false for
+// every other move.
+inline bool castle_rook(Move m, int& rook_from, int& rook_to) {
+    switch (m) {
+        case MOVE_E1G1: rook_from = 0, rook_to = 2; return true;    // h1-f1
+        case MOVE_E8G8: rook_from = 56, rook_to = 58; return true;  // h8-f8
+        case MOVE_E1C1: rook_from = 7, rook_to = 4; return true;    // a1-d1
+        case MOVE_E8C8: rook_from = 63, rook_to = 60; return true;  // a8-d8
+        default: return false;
+    }
+}
+
 inline void finish_move(Position& pos) {
     pos.key = bswap64(pos.key);
     pos.side ^= 1;
@@ -58,13 +70,8 @@ void make_move(Position& pos, Move m, int& captured) {
             remove_piece(pos, other, PAWN, (from & 0x38) | (to & 7));
         }
     } else if (type == KING) {
-        switch (m) {
-            case MOVE_E1G1: move_piece(pos, ROOK, 0, 2); break;
-            case MOVE_E8G8: move_piece(pos, ROOK, 56, 58); break;
-            case MOVE_E1C1: move_piece(pos, ROOK, 7, 4); break;
-            case MOVE_E8C8: move_piece(pos, ROOK, 63, 60); break;
-            default: break;
-        }
+        int rook_from, rook_to;
+        if (castle_rook(m, rook_from, rook_to)) move_piece(pos, ROOK, rook_from, rook_to);
     }
     const int promotion = move_promotion(m);
     if (promotion) {
@@ -100,15 +107,8 @@ void unmake_move(Position& pos, Move m, int captured, const UndoBlock& saved) {
     const int from = move_from(m), to = move_to(m);
     const int cell = pos.board[to] & 0x70;
     if (to == saved.ep_square && cell == 0x50) put_piece(pos, other, PAWN, (from & 0x38) | (to & 7));
-    if (cell == 0x00) {
-        switch (m) {
-            case MOVE_E1G1: shift_piece(pos, ROOK, 2, 0); break;
-            case MOVE_E8G8: shift_piece(pos, ROOK, 58, 56); break;
-            case MOVE_E1C1: shift_piece(pos, ROOK, 4, 7); break;
-            case MOVE_E8C8: shift_piece(pos, ROOK, 60, 63); break;
-            default: break;
-        }
-    }
+    int rook_from, rook_to;
+    if (cell == 0x00 && castle_rook(m, rook_from, rook_to)) shift_piece(pos, ROOK, rook_to, rook_from);
     const int promotion = move_promotion(m);
     if (promotion) {
         take_piece(pos, mover, promotion, to);

@@ -26,22 +26,7 @@ static int generate(Position& pos, MoveEntry* list) {
     int k = pos.king_square[Us];
     out.piece(KING, k, king_attacks[k] & not_own & ~king_attacks[pos.king_square[them]]);
 
-    for (u64 b = pos.pieces[Us][KNIGHT]; b;) {
-        int s = pop_lsb(b);
-        out.piece(KNIGHT, s, knight_attacks[s] & not_own);
-    }
-    for (u64 b = pos.pieces[Us][BISHOP]; b;) {
-        int s = pop_lsb(b);
-        out.piece(BISHOP, s, get_bishop_attacks(s, occ) & not_own);
-    }
-    for (u64 b = pos.pieces[Us][ROOK]; b;) {
-        int s = pop_lsb(b);
-        out.piece(ROOK, s, get_rook_attacks(s, occ) & not_own);
-    }
-    for (u64 b = pos.pieces[Us][QUEEN]; b;) {
-        int s = pop_lsb(b);
-        out.piece(QUEEN, s, get_queen_attacks(s, occ) & not_own);
-    }
+    piece_moves<Us>(pos, out, ~u64(0), not_own, occ);
 
     const u64 pawns = pos.pieces[Us][PAWN];
     const u64 capture_targets = enemy | square_bit[pos.ep_square];
@@ -53,9 +38,7 @@ static int generate(Position& pos, MoveEntry* list) {
 
     castles<Us>(pos, out, occ, Pawn<them>::attacks(pos.pieces[them][PAWN]));
 
-    pos.move_list = list;
-    pos.move_count = out.n;
-    return out.n;
+    return store_list(pos, out);
 }
 
 int gen_moves(Position& pos, MoveEntry* list) {
