@@ -4,29 +4,16 @@
 
 #include "board/captures.h"
 #include "board/move_check.h"
-#include "eval/tables.h"
 #include "tests/board/gen_test_support.h"
 
 namespace {
 
-class CapturesTest : public ::testing::Test {
+// Table differences start at zero, so that the scores show the bonuses alone.
+class CapturesTest : public OrderTablesTest {
 protected:
-    i8 saved_pst[6][2][64];
-    i16 saved_history[64 * 64];
-    i32 saved_depth;
-
     void SetUp() override {
-        init_generator_tables_once();
-        std::memcpy(saved_pst, order_pst, sizeof order_pst);
-        std::memcpy(saved_history, history_table, sizeof history_table);
-        saved_depth = iteration_depth;
+        OrderTablesTest::SetUp();
         std::memset(order_pst, 0, sizeof order_pst);
-        iteration_depth = 0;
-    }
-    void TearDown() override {
-        std::memcpy(order_pst, saved_pst, sizeof order_pst);
-        std::memcpy(history_table, saved_history, sizeof history_table);
-        iteration_depth = saved_depth;
     }
 
     struct Listed {

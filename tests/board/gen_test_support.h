@@ -1,7 +1,13 @@
 // Helpers for the move-generation tests: positions from FEN, move text,
-// the exchange table set-up and a walk over the positions of a move tree.
+// the exchange table set-up, a fixture that restores the ordering tables,
+// position comparison and a walk over the positions of a move tree.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +16,7 @@
 #include "board/legal.h"
 #include "board/make_move.h"
 #include "board/see.h"
+#include "eval/tables.h"
 #include "search/history.h"
 #include "search/search_init.h"
 #include "search/root_state.h"
@@ -22,6 +29,38 @@ inline void init_generator_tables_once() {
     done = true;
     init_see_table();
     init_history_table();
+}
+
+// For tests that change order_pst, history_table or iteration_depth: the
+// tables are put back afterwards, and each test starts at iteration depth 0.
+class OrderTablesTest : public ::testing::Test {
+protected:
+    i8 saved_pst[6][2][64];
+    i16 saved_history[64 * 64];
+    i32 saved_depth;
+
+    void SetUp() override {
+        init_generator_tables_once();
+        std::memcpy(saved_pst, order_pst, sizeof order_pst);
+        std::memcpy(saved_history, history_table, sizeof history_table);
+        saved_depth = iteration_depth;
+        iteration_depth = 0;
+    }
+    void TearDown() override {
+        std::memcpy(order_pst, saved_pst, sizeof order_pst);
+        std::memcpy(history_table, saved_history, sizeof history_table);
+        iteration_depth = saved_depth;
+    }
+};
+
+// Every field but the evaluation scratch, the list fields and the unused
+// tail of the key history.
+inline bool same_position(const Position& a, const Position& b) {
+    if (std::memcmp(&a, &b, offsetof(Position, key_history)) != 0) return false;
+    if (a.key_history_count != b.key_history_count) return false;
+    const size_t used = std::min(a.key_history_count, KEY_HISTORY_SIZE) * sizeof(u64);
+    if (std::memcmp(a.key_history, b.key_history, used) != 0) return false;
+    return std::memcmp(&a.key, &b.key, offsetof(Position, e) - offsetof(Position, key)) == 0;
 }
 
 inline Position position_from_fen(const char* fen) {

@@ -6,7 +6,7 @@
 
 #include "board/make_move.h"
 #include "eval/tables.h"
-#include "tests/test_support.h"
+#include "tests/board/gen_test_support.h"
 
 namespace {
 
@@ -91,17 +91,6 @@ void expect_consistent(const Position& p) {
     ASSERT_EQ(p.key, compute_key(p));
     ASSERT_EQ(p.pawn_key, compute_pawn_key(p));
     ASSERT_EQ(p.key_history[p.key_history_count - 1], p.key ^ p.side);
-}
-
-// Everything but the evaluation scratch and the list fields.
-// Everything but the evaluation scratch, the list fields and the unused history tail.
-bool same_position(const Position& a, const Position& b) {
-    if (std::memcmp(&a, &b, offsetof(Position, key_history)) != 0) return false;
-    if (a.key_history_count != b.key_history_count) return false;
-    const size_t used = std::min(a.key_history_count, KEY_HISTORY_SIZE) * sizeof(u64);
-    if (std::memcmp(a.key_history, b.key_history, used) != 0) return false;
-    return std::memcmp(&a.key_history_count, &b.key_history_count,
-                       offsetof(Position, e) - offsetof(Position, key_history_count)) == 0;
 }
 
 long walk(Position& p, int depth) {

@@ -1,34 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "board/captures.h"
 #include "board/move_check.h"
 #include "board/movegen.h"
-#include "eval/tables.h"
 #include "tests/board/gen_test_support.h"
 
 namespace {
 
-class MovegenTest : public ::testing::Test {
+class MovegenTest : public OrderTablesTest {
 protected:
-    i8 saved_pst[6][2][64];
-    i16 saved_history[64 * 64];
-    i32 saved_depth;
-
-    void SetUp() override {
-        init_generator_tables_once();
-        std::memcpy(saved_pst, order_pst, sizeof order_pst);
-        std::memcpy(saved_history, history_table, sizeof history_table);
-        saved_depth = iteration_depth;
-        iteration_depth = 0;
-    }
-    void TearDown() override {
-        std::memcpy(order_pst, saved_pst, sizeof order_pst);
-        std::memcpy(history_table, saved_history, sizeof history_table);
-        iteration_depth = saved_depth;
-    }
-
     std::string pseudo(const char* fen) {
         Position p = position_from_fen(fen);
         MoveEntry list[MAX_MOVES];

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "frontend/commands.h"
 #include "tests/board/gen_test_support.h"
+#include "tests/frontend/exact_text.h"
 
 namespace {
 
@@ -25,12 +25,7 @@ class ConsoleToolsTest : public ::testing::Test {
 protected:
     void SetUp() override { init_generator_tables_once(); }
 
-    static std::string run(void (*handler)(const char*), const char* text) {
-        size_t n = std::strlen(text) + 1;
-        std::unique_ptr<char[]> exact(new char[n]);
-        std::memcpy(exact.get(), text, n);
-        return capture_stdout([&] { handler(exact.get()); });
-    }
+    static std::string run(void (*handler)(const char*), const char* text) { return run_on_exact_text(handler, text); }
 
     // The counts of the summary lines "d:\tms\tcount", checking their form.
     static std::vector<u64> perft_counts(const std::string& out) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 
 #include "board/fen.h"
 #include "frontend/commands.h"
 #include "tests/board/gen_test_support.h"
+#include "tests/frontend/exact_text.h"
 #include "tests/frontend/front_support.h"
 
 namespace {
@@ -14,23 +14,8 @@ class PositionCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override { init_generator_tables_once(); }
 
-    // Runs a command with its text in a buffer of exactly its own length, so
-    // that a read past the terminating NUL shows up under the sanitizers.
-    static std::string run(void (*handler)(const char*), const char* text) {
-        size_t n = std::strlen(text) + 1;
-        std::unique_ptr<char[]> exact(new char[n]);
-        std::memcpy(exact.get(), text, n);
-        return capture_stdout([&] { handler(exact.get()); });
-    }
+    static std::string run(void (*handler)(const char*), const char* text) { return run_on_exact_text(handler, text); }
 };
-
-bool same_position(const Position& a, const Position& b) {
-    return a.key == b.key && a.pawn_key == b.pawn_key && a.side == b.side && a.ep_square == b.ep_square &&
-           a.castling == b.castling && a.fifty == b.fifty && std::memcmp(a.board, b.board, sizeof a.board) == 0 &&
-           std::memcmp(a.pieces, b.pieces, sizeof a.pieces) == 0 && a.material[0] == b.material[0] &&
-           a.material[1] == b.material[1] && a.key_history_count == b.key_history_count &&
-           std::memcmp(a.key_history, b.key_history, sizeof(u64) * std::min(a.key_history_count, KEY_HISTORY_SIZE)) == 0;
-}
 
 TEST_F(PositionCommandsTest, StartposAndFenWithMoves) {
     EXPECT_EQ(run(set_position, "position startpos moves e2e4 e7e5"), "");
