@@ -1,21 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <vector>
-
 #include "platform/clock.h"
 #include "tests/frontend/front_support.h"
 
 namespace {
 
-class OutputTest : public ::testing::Test {
-protected:
-    void SetUp() override { reset_front_end(); }
-    void TearDown() override {
-        search_state = SEARCH_IDLE;
-        reset_front_end();
-    }
-};
+using OutputTest = FrontEndTest;
 
 TEST_F(OutputTest, OutsideASearchOnlyAForcedFlushPrints) {
     output_buffer = "info depth 1\n";
@@ -27,16 +17,12 @@ TEST_F(OutputTest, OutsideASearchOnlyAForcedFlushPrints) {
 
 TEST_F(OutputTest, FlushPrintsAnalysisThenTheLatestSingleLines) {
     search_state = SEARCH_THINKING;
-    currmove_buffer = "info depth 2 currmove d2d4 currmovenumber 2 nodes 40\n";
-    hashfull_buffer = "info hashfull 3\n";
-    currline_buffer = "info currline e2e4 e7e5\n";
-    output_buffer = "info depth 1 score cp 20\ninfo depth 2 score cp 10\n";
+    fill_output_buffers();
     std::string out = capture_stdout([] { flush_output(true); });
     EXPECT_EQ(out,
               "info depth 1 score cp 20\ninfo depth 2 score cp 10\ninfo currline e2e4 e7e5\n"
               "info depth 2 currmove d2d4 currmovenumber 2 nodes 40\ninfo hashfull 3\n");
-    EXPECT_TRUE(output_buffer.empty() && currline_buffer.empty() && currmove_buffer.empty() &&
-                hashfull_buffer.empty());
+    EXPECT_TRUE(output_buffers_empty());
 }
 
 TEST_F(OutputTest, UnforcedFlushesWaitForTheBufferInterval) {
@@ -75,12 +61,7 @@ TEST_F(OutputTest, LargeOutputIsKeptWholeAndInOrder) {
     EXPECT_EQ(capture_stdout([] { flush_output(true); }), expected);
 }
 
-std::vector<std::string> log_lines() {
-    std::vector<std::string> lines;
-    std::istringstream in(read_file("debug.txt"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> log_lines() { return lines_of(read_file("debug.txt")); }
 
 const std::vector<std::string> START_LINES = {
     "***************************",
