@@ -150,6 +150,8 @@ TEST_F(OptionsTest, SetoptionLines) {
         {nullptr, "setoption name Hash value", OPTION_HASH, 128, nullptr, 0, "info string ERROR: Unknown Option: setoption name Hash value\n"},
         {nullptr, "setoption name Hash  value 64", OPTION_HASH, 128, nullptr, 0, "info string ERROR: Unknown Option: setoption name Hash  value 64\n"},
         {nullptr, "setoption name Nobody value 1", OPTION_HASH, 128, nullptr, 0, "info string ERROR: Unknown Option: setoption name Nobody value 1\n"},
+        {nullptr, "setoption name %s%n value %d", OPTION_HASH, 128, nullptr, 0, "info string ERROR: Unknown Option: setoption name %s%n value %d\n"},
+        {nullptr, "setoption name NalimovPath value %s%n", OPTION_NALIMOV_PATH, 0, "%s%n", 1, ""},
     };
     for (const Case& c : cases) {
         reset_front_end();

@@ -26,15 +26,16 @@ TEST_F(OutputTest, FlushPrintsAnalysisThenTheLatestSingleLines) {
 }
 
 TEST_F(OutputTest, UnforcedFlushesWaitForTheBufferInterval) {
+    // A long interval, so that a slow machine cannot let it pass by itself.
+    capture_stdout([] { parse_setoption("setoption name Buffer value 100000"); });
     search_state = SEARCH_THINKING;
     last_flush_time = gettime();
     EXPECT_EQ(capture_stdout([] { append_output("first\n"); }), "");
     EXPECT_EQ(capture_stdout([] { append_output("second\n"); }), "");
     // Once "Buffer" ms have passed the next flush prints everything collected.
-    last_flush_time = gettime() - 300;
+    last_flush_time = gettime() - 100000;
     EXPECT_EQ(capture_stdout([] { append_output("third\n"); }), "first\nsecond\nthird\n");
-    u64 printed_at = last_flush_time;
-    EXPECT_GE(printed_at + 1000, gettime());
+    EXPECT_GE(last_flush_time + 1000, gettime());
     EXPECT_EQ(capture_stdout([] { append_output("fourth\n"); }), "");
 
     // With "Buffer" 0 every unforced flush during a search prints.
@@ -77,7 +78,8 @@ const std::vector<std::string> STOP_LINES = {
 TEST_F(OutputTest, DebugLogRecordsCommandsAnswersAndFlushedLines) {
     ScratchDir dir;
     InputPipe in;
-    in.send("debug on\nuci\nsetoption name Foo value 1\n");
+    // Text from outside is written as it is, never taken as a format.
+    in.send("debug on\nuci\nsetoption name %s%n value 100%\n");
     run_reader(3);
     search_state = SEARCH_THINKING;
     capture_stdout([] { append_output("info depth 1\ninfo depth 2\n"); });
@@ -91,7 +93,7 @@ TEST_F(OutputTest, DebugLogRecordsCommandsAnswersAndFlushedLines) {
     EXPECT_EQ(lines[3].rfind("BUILD: Tarn " TARN_VERSION ", ", 0), 0u);
     EXPECT_EQ(record_text(lines[4]), "uci");
     EXPECT_EQ(record_text(lines[5]), "id name/author; options; uciok");
-    EXPECT_EQ(record_text(lines[6]), "setoption name Foo value 1");
+    EXPECT_EQ(record_text(lines[6]), "setoption name %s%n value 100%");
     EXPECT_EQ(record_text(lines[7]), "info depth 1");
     EXPECT_EQ(record_text(lines[8]), "info depth 2");
     EXPECT_EQ(record_text(lines[9]), "debug off");
