@@ -4,11 +4,7 @@
 
 namespace {
 
-class CommandReaderTest : public ::testing::Test {
-protected:
-    void SetUp() override { reset_front_end(); }
-    void TearDown() override { search_state = SEARCH_IDLE; }
-};
+using CommandReaderTest = FrontEndTest;
 
 std::string line_for(const char* name) { return std::string("setoption name ") + name + " value 1"; }
 
@@ -23,22 +19,17 @@ TEST_F(CommandReaderTest, TwoLinesInOneReadAreAnsweredOnePerCall) {
 }
 
 TEST_F(CommandReaderTest, LineSplitAcrossReadsWaitsForItsLineFeed) {
-    InputPipe in;
-    search_state = SEARCH_THINKING;
-    in.send("setoption name Sp");
-    EXPECT_EQ(run_reader(), "");
-    in.send("lit value 1");
-    EXPECT_EQ(run_reader(), "");
-    in.send("\n");
-    EXPECT_EQ(run_reader(), unknown_option("setoption name Split value 1"));
-}
-
-TEST_F(CommandReaderTest, IdleReaderWaitsForTheRestOfALine) {
-    InputPipe in;
-    in.send("setoption name Sp");
-    EXPECT_EQ(run_reader(), "");
-    in.send("lit value 1\n");
-    EXPECT_EQ(run_reader(), unknown_option("setoption name Split value 1"));
+    // Idle, the reader may block, so every piece is sent before the call that reads it.
+    for (u8 state : {SEARCH_THINKING, SEARCH_IDLE}) {
+        InputPipe in;
+        search_state = state;
+        in.send("setoption name Sp");
+        EXPECT_EQ(run_reader(), "");
+        in.send("lit value 1");
+        EXPECT_EQ(run_reader(), "");
+        in.send("\n");
+        EXPECT_EQ(run_reader(), unknown_option("setoption name Split value 1")) << int(state);
+    }
 }
 
 TEST_F(CommandReaderTest, CarriageReturnAndNulBytesDoNotReachTheLine) {

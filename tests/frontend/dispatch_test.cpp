@@ -5,13 +5,15 @@
 
 namespace {
 
-class DispatchTest : public ::testing::Test {
-protected:
-    void SetUp() override { reset_front_end(); }
-    void TearDown() override { search_state = SEARCH_IDLE; }
-};
+using DispatchTest = FrontEndTest;
 
 const char* const OTHER_FEN = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+
+// Sets up fen as the game position and gives its key.
+u64 key_of(const char* fen) {
+    parse_fen(fen);
+    return root_position.key;
+}
 
 TEST_F(DispatchTest, RowsMatchWholeLinesOrPrefixesInTableOrder) {
     struct {
@@ -83,20 +85,18 @@ TEST_F(DispatchTest, PrefixRowsHandTheLineOrItsTailToTheirHandlers) {
     EXPECT_EQ(capture_stdout([] { dispatch_command("debugx"); }), unknown_option("debugx"));
     EXPECT_EQ(capture_stdout([] { dispatch_command("setoptionfoo"); }), unknown_option("setoptionfoo"));
 
-    parse_fen(OTHER_FEN);
-    Position other = root_position;
-    parse_fen(START_FEN);
-    Position start = root_position;
+    const u64 other = key_of(OTHER_FEN);
+    const u64 start = key_of(START_FEN);
 
     dispatch_command((std::string("fen ") + OTHER_FEN).c_str());
-    EXPECT_EQ(root_position.key, other.key);
+    EXPECT_EQ(root_position.key, other);
     dispatch_command("new");
-    EXPECT_EQ(root_position.key, start.key);
+    EXPECT_EQ(root_position.key, start);
     dispatch_command((std::string("fen ") + OTHER_FEN).c_str());
     // "fen" alone hands on the empty text, which loads the start position.
     std::string out = capture_stdout([] { dispatch_command("fen"); });
     EXPECT_NE(out.find("info string Invalid Fen: To few Elements"), std::string::npos);
-    EXPECT_EQ(root_position.key, start.key);
+    EXPECT_EQ(root_position.key, start);
 }
 
 TEST_F(DispatchTest, UciAnswersAndSwitchesToUciMode) {
@@ -108,14 +108,10 @@ TEST_F(DispatchTest, UciAnswersAndSwitchesToUciMode) {
 
 TEST_F(DispatchTest, StopIdlesTheSearchAndDropsUnprintedOutput) {
     search_state = SEARCH_THINKING;
-    output_buffer = "info depth 1\n";
-    currline_buffer = "info currline e2e4\n";
-    currmove_buffer = "info depth 1 currmove e2e4 currmovenumber 1 nodes 20\n";
-    hashfull_buffer = "info hashfull 1\n";
+    fill_output_buffers();
     EXPECT_EQ(capture_stdout([] { dispatch_command("stop"); }), "");
     EXPECT_EQ(search_state, SEARCH_IDLE);
-    EXPECT_TRUE(output_buffer.empty() && currline_buffer.empty() && currmove_buffer.empty() &&
-                hashfull_buffer.empty());
+    EXPECT_TRUE(output_buffers_empty());
     EXPECT_EQ(capture_stdout([] { flush_output(true); }), "");
 }
 
@@ -156,21 +152,19 @@ TEST_F(DispatchTest, CommandsDuringASearchWaitOrActAtOnce) {
 }
 
 TEST_F(DispatchTest, WaitingLinesRunAfterTheSearchInTheirOrder) {
-    parse_fen(START_FEN);
-    Position start = root_position;
-    parse_fen(OTHER_FEN);
-    Position other = root_position;
+    const u64 start = key_of(START_FEN);
+    const u64 other = key_of(OTHER_FEN);
 
     InputPipe in;
     in.send(std::string("new\nfen ") + OTHER_FEN + "\nsetoption name Q value 1\n");
     search_state = SEARCH_PONDERING;
     EXPECT_EQ(run_reader(), "");
     EXPECT_EQ(search_state, SEARCH_IDLE);
-    EXPECT_EQ(root_position.key, other.key);
+    EXPECT_EQ(root_position.key, other);
     run_reader();  // the search has returned: "new" runs
-    EXPECT_EQ(root_position.key, start.key);
+    EXPECT_EQ(root_position.key, start);
     run_reader();
-    EXPECT_EQ(root_position.key, other.key);
+    EXPECT_EQ(root_position.key, other);
     EXPECT_EQ(run_reader(), unknown_option("setoption name Q value 1"));
 }
 

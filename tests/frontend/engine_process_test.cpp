@@ -70,18 +70,6 @@ bool exited_with(const EngineRun& run, int code) {
     return run.status != -1 && WIFEXITED(run.status) && WEXITSTATUS(run.status) == code;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 class EngineProcessTest : public ::testing::Test {
 protected:
     ScratchDir dir;  // no book, no ini file, no personalities folder

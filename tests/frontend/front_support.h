@@ -2,6 +2,8 @@
 // through a pipe or a file, and a scratch working directory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frontend/command_reader.h"
 #include "frontend/debug_log.h"
@@ -38,6 +41,13 @@ inline void reset_front_end() {
     input_is_pipe = 1;
     stdin_handle = 0;
 }
+
+// Every test starts and ends with the front end as reset_front_end leaves it.
+class FrontEndTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset_front_end(); }
+    void TearDown() override { reset_front_end(); }
+};
 
 // The reader's input comes from a pipe whose write end the test holds.
 struct InputPipe {
@@ -121,6 +131,31 @@ inline std::string read_file(const std::filesystem::path& p) {
         std::fclose(f);
     }
     return out;
+}
+
+// The lines of text without their line feeds; a last unterminated line counts.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// One or more lines in each output buffer, as a search leaves them between flushes.
+inline void fill_output_buffers() {
+    output_buffer = "info depth 1 score cp 20\ninfo depth 2 score cp 10\n";
+    currline_buffer = "info currline e2e4 e7e5\n";
+    currmove_buffer = "info depth 2 currmove d2d4 currmovenumber 2 nodes 40\n";
+    hashfull_buffer = "info hashfull 3\n";
+}
+
+inline bool output_buffers_empty() {
+    return output_buffer.empty() && currline_buffer.empty() && currmove_buffer.empty() && hashfull_buffer.empty();
 }
 
 // What `calls` calls of process_input print.

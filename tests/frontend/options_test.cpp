@@ -1,27 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <vector>
-
 #include "tests/frontend/front_support.h"
 
 namespace {
 
-class OptionsTest : public ::testing::Test {
-protected:
-    void SetUp() override { reset_front_end(); }
-    void TearDown() override { reset_front_end(); }
-};
+using OptionsTest = FrontEndTest;
 
 int callback_runs = 0;
 void count_callback() { callback_runs++; }
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 TEST_F(OptionsTest, TableHoldsEveryRecordInItsPlace) {
     struct {
@@ -70,20 +56,54 @@ TEST_F(OptionsTest, TableHoldsEveryRecordInItsPlace) {
 
 TEST_F(OptionsTest, PrintOptionsListsTheUciGroupWithDefaults) {
     // Changed values do not show: the listing always gives the defaults.
-    capture_stdout([] { parse_setoption("setoption name Hash value 64"); });
+    capture_stdout([] {
+        parse_setoption("setoption name Hash value 64");
+        parse_setoption("setoption name OwnBook value false");
+        parse_setoption("setoption name NalimovPath value /tb");
+        parse_setoption("setoption name Hashfull value PV");
+    });
+    const char* const expected[] = {
+        "option name Hash type spin default 128 min 1 max 2048",
+        "option name Hashfull type combo default None var None var Main var Pawn var PV",
+        "option name Clear Hash type button",
+        "option name Threads type spin default 1 min 1 max 1",
+        "option name NalimovPath type string default C:\\EGTB\\",
+        "option name NalimovCache type spin default 1 min 1 max 1024",
+        "option name OwnBook type check default true",
+        "option name TournamentBook type check default false",
+        "option name OwnBookPath type string default Book.obk",
+        "option name Bookmove Info type check default true",
+        "option name Learning type check default true",
+        "option name Buffer type spin default 300 min 0 max 1000000",
+        "option name MultiPV type spin default 1 min 1 max 256",
+        "option name Full PV type check default false",
+        "option name UCI_ShowCurrLine type check default false",
+        "option name UCI_EngineAbout type string default Tarn " TARN_VERSION
+        ", a UCI chess engine by Anselm Ruvik and Ivor Brannock",
+        "option name Nullmove type check default true",
+        "option name Quick Repetition type check default false",
+        "option name Swindle Mode type check default false",
+        "option name Ponder type check default true",
+        "option name Simple Move type check default true",
+        "option name Process Time type check default false",
+        "option name eLMR_mind type spin default 4 min 0 max 100",
+        "option name eLMR_depth type spin default 5 min 0 max 100",
+        "option name eLMR_extend_fact type spin default 1024 min 0 max 1024",
+        "option name eLMR_extend_static type spin default 4 min 0 max 100",
+        "option name eFPRUNE_x1 type spin default 172 min 0 max 1024",
+        "option name eFPRUNE_x2 type spin default 103 min 0 max 1024",
+        "option name eKS_x1 type spin default 160 min 0 max 1024",
+        "option name eKS_x2 type spin default 7 min 0 max 1024",
+        "option name eKS_x3 type spin default 7 min 0 max 1024",
+        "option name eLAZY_MARGIN type spin default 300 min 0 max 1024",
+        "option name eNULL_x1 type spin default 24 min 0 max 1024",
+        "option name eNULL_x2 type spin default 4 min 0 max 1024",
+        "option name Personality type combo default main var main",
+        "option name Inifilepath type string default default.ini",
+    };
     std::vector<std::string> lines = lines_of(capture_stdout(print_options));
-    ASSERT_EQ(lines.size(), 36u);
-    for (const std::string& line : lines) EXPECT_EQ(line.rfind("option name ", 0), 0u) << line;
-    EXPECT_EQ(lines[0], "option name Hash type spin default 128 min 1 max 2048");
-    EXPECT_EQ(lines[1], "option name Hashfull type combo default None var None var Main var Pawn var PV");
-    EXPECT_EQ(lines[2], "option name Clear Hash type button");
-    EXPECT_EQ(lines[4], "option name NalimovPath type string default C:\\EGTB\\");
-    EXPECT_EQ(lines[6], "option name OwnBook type check default true");
-    EXPECT_EQ(lines[7], "option name TournamentBook type check default false");
-    EXPECT_EQ(lines[11], "option name Buffer type spin default 300 min 0 max 1000000");
-    EXPECT_EQ(lines[22], "option name eLMR_mind type spin default 4 min 0 max 100");
-    EXPECT_EQ(lines[34], "option name Personality type combo default main var main");
-    EXPECT_EQ(lines[35], "option name Inifilepath type string default default.ini");
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (std::size_t i = 0; i < lines.size(); i++) EXPECT_EQ(lines[i], expected[i]);
 }
 
 // Each case starts from the defaults, runs an optional first line, then
@@ -130,6 +150,8 @@ TEST_F(OptionsTest, SetoptionLines) {
         {nullptr, "setoption name Hash value", OPTION_HASH, 128, nullptr, 0, "info string ERROR: Unknown Option: setoption name Hash value\n"},
         {nullptr, "setoption name Hash  value 64", OPTION_HASH, 128, nullptr, 0, "info string ERROR: Unknown Option: setoption name Hash  value 64\n"},
         {nullptr, "setoption name Nobody value 1", OPTION_HASH, 128, nullptr, 0, "info string ERROR: Unknown Option: setoption name Nobody value 1\n"},
+        {nullptr, "setoption name %s%n value %d", OPTION_HASH, 128, nullptr, 0, "info string ERROR: Unknown Option: setoption name %s%n value %d\n"},
+        {nullptr, "setoption name NalimovPath value %s%n", OPTION_NALIMOV_PATH, 0, "%s%n", 1, ""},
     };
     for (const Case& c : cases) {
         reset_front_end();

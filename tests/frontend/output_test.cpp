@@ -1,21 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <vector>
-
 #include "platform/clock.h"
 #include "tests/frontend/front_support.h"
 
 namespace {
 
-class OutputTest : public ::testing::Test {
-protected:
-    void SetUp() override { reset_front_end(); }
-    void TearDown() override {
-        search_state = SEARCH_IDLE;
-        reset_front_end();
-    }
-};
+using OutputTest = FrontEndTest;
 
 TEST_F(OutputTest, OutsideASearchOnlyAForcedFlushPrints) {
     output_buffer = "info depth 1\n";
@@ -27,28 +17,25 @@ TEST_F(OutputTest, OutsideASearchOnlyAForcedFlushPrints) {
 
 TEST_F(OutputTest, FlushPrintsAnalysisThenTheLatestSingleLines) {
     search_state = SEARCH_THINKING;
-    currmove_buffer = "info depth 2 currmove d2d4 currmovenumber 2 nodes 40\n";
-    hashfull_buffer = "info hashfull 3\n";
-    currline_buffer = "info currline e2e4 e7e5\n";
-    output_buffer = "info depth 1 score cp 20\ninfo depth 2 score cp 10\n";
+    fill_output_buffers();
     std::string out = capture_stdout([] { flush_output(true); });
     EXPECT_EQ(out,
               "info depth 1 score cp 20\ninfo depth 2 score cp 10\ninfo currline e2e4 e7e5\n"
               "info depth 2 currmove d2d4 currmovenumber 2 nodes 40\ninfo hashfull 3\n");
-    EXPECT_TRUE(output_buffer.empty() && currline_buffer.empty() && currmove_buffer.empty() &&
-                hashfull_buffer.empty());
+    EXPECT_TRUE(output_buffers_empty());
 }
 
 TEST_F(OutputTest, UnforcedFlushesWaitForTheBufferInterval) {
+    // A long interval, so that a slow machine cannot let it pass by itself.
+    capture_stdout([] { parse_setoption("setoption name Buffer value 100000"); });
     search_state = SEARCH_THINKING;
     last_flush_time = gettime();
     EXPECT_EQ(capture_stdout([] { append_output("first\n"); }), "");
     EXPECT_EQ(capture_stdout([] { append_output("second\n"); }), "");
     // Once "Buffer" ms have passed the next flush prints everything collected.
-    last_flush_time = gettime() - 300;
+    last_flush_time = gettime() - 100000;
     EXPECT_EQ(capture_stdout([] { append_output("third\n"); }), "first\nsecond\nthird\n");
-    u64 printed_at = last_flush_time;
-    EXPECT_GE(printed_at + 1000, gettime());
+    EXPECT_GE(last_flush_time + 1000, gettime());
     EXPECT_EQ(capture_stdout([] { append_output("fourth\n"); }), "");
 
     // With "Buffer" 0 every unforced flush during a search prints.
@@ -75,12 +62,7 @@ TEST_F(OutputTest, LargeOutputIsKeptWholeAndInOrder) {
     EXPECT_EQ(capture_stdout([] { flush_output(true); }), expected);
 }
 
-std::vector<std::string> log_lines() {
-    std::vector<std::string> lines;
-    std::istringstream in(read_file("debug.txt"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> log_lines() { return lines_of(read_file("debug.txt")); }
 
 const std::vector<std::string> START_LINES = {
     "***************************",
@@ -96,7 +78,8 @@ const std::vector<std::string> STOP_LINES = {
 TEST_F(OutputTest, DebugLogRecordsCommandsAnswersAndFlushedLines) {
     ScratchDir dir;
     InputPipe in;
-    in.send("debug on\nuci\nsetoption name Foo value 1\n");
+    // Text from outside is written as it is, never taken as a format.
+    in.send("debug on\nuci\nsetoption name %s%n value 100%\n");
     run_reader(3);
     search_state = SEARCH_THINKING;
     capture_stdout([] { append_output("info depth 1\ninfo depth 2\n"); });
@@ -110,7 +93,7 @@ TEST_F(OutputTest, DebugLogRecordsCommandsAnswersAndFlushedLines) {
     EXPECT_EQ(lines[3].rfind("BUILD: Tarn " TARN_VERSION ", ", 0), 0u);
     EXPECT_EQ(record_text(lines[4]), "uci");
     EXPECT_EQ(record_text(lines[5]), "id name/author; options; uciok");
-    EXPECT_EQ(record_text(lines[6]), "setoption name Foo value 1");
+    EXPECT_EQ(record_text(lines[6]), "setoption name %s%n value 100%");
     EXPECT_EQ(record_text(lines[7]), "info depth 1");
     EXPECT_EQ(record_text(lines[8]), "info depth 2");
     EXPECT_EQ(record_text(lines[9]), "debug off");
