@@ -56,6 +56,22 @@ inline bool bishop_misses_square(const Position& pos, int colour, int s) {
     return (pos.pieces[colour][BISHOP] & same_colour) == 0;
 }
 
+// Rook and rook pawn on its seventh against rook, in the pawn side's own view
+// (the pawn on a7 or h7): its rook in front of the pawn with the defending king
+// on the far wing and the defending rook on the pawn's file, or the defending
+// king in front of the pawn with its rook on the last rank.
+int is_krpkr_draw(const Position& pos, int colour, int file) {
+    const int flip = colour == WHITE ? 0 : 56;
+    const u64 own_rooks = pos.pieces[colour][ROOK], enemy_rooks = pos.pieces[colour ^ 1][ROOK];
+    const int king = pos.king_square[colour ^ 1] ^ flip;
+    const bool a_file = file == FILE_A;
+    const int corner = a_file ? sq('a', 8) : sq('h', 8);
+    const u64 far_wing = a_file ? bit(sq('g', 7)) | bit(sq('h', 7)) : bit(sq('b', 7)) | bit(sq('a', 7));
+    if ((own_rooks & bit(corner ^ flip)) && (far_wing & bit(king)) && (enemy_rooks & (a_file ? A_FILE : H_FILE)))
+        return 1;
+    return king == corner && (enemy_rooks & (colour == WHITE ? RANK_8 : RANK_1));
+}
+
 }  // namespace
 
 int is_king_on_edge(const Position& pos) {
@@ -169,29 +185,9 @@ int is_bishop_blockade_black(const Position& pos) {
            bishop_misses_square(pos, BLACK, wk);
 }
 
-int is_krpkr_draw_white(const Position& pos, int file) {
-    const u64 white_rooks = pos.pieces[WHITE][ROOK], black_rooks = pos.pieces[BLACK][ROOK];
-    const int bk = pos.king_square[BLACK];
-    if (file == FILE_A) {
-        if ((white_rooks & bit(sq('a', 8))) && (bk == sq('g', 7) || bk == sq('h', 7)) && (black_rooks & A_FILE))
-            return 1;
-        return bk == sq('a', 8) && (black_rooks & RANK_8);
-    }
-    if ((white_rooks & bit(sq('h', 8))) && (bk == sq('b', 7) || bk == sq('a', 7)) && (black_rooks & H_FILE)) return 1;
-    return bk == sq('h', 8) && (black_rooks & RANK_8);
-}
+int is_krpkr_draw_white(const Position& pos, int file) { return is_krpkr_draw(pos, WHITE, file); }
 
-int is_krpkr_draw_black(const Position& pos, int file) {
-    const u64 white_rooks = pos.pieces[WHITE][ROOK], black_rooks = pos.pieces[BLACK][ROOK];
-    const int wk = pos.king_square[WHITE];
-    if (file == FILE_A) {
-        if ((black_rooks & bit(sq('a', 1))) && (wk == sq('g', 2) || wk == sq('h', 2)) && (white_rooks & A_FILE))
-            return 1;
-        return wk == sq('a', 1) && (white_rooks & RANK_1);
-    }
-    if ((black_rooks & bit(sq('h', 1))) && (wk == sq('b', 2) || wk == sq('a', 2)) && (white_rooks & H_FILE)) return 1;
-    return wk == sq('h', 1) && (white_rooks & RANK_1);
-}
+int is_krpkr_draw_black(const Position& pos, int file) { return is_krpkr_draw(pos, BLACK, file); }
 
 i32 eval_kbnk(const Position& pos) {
     const i32 minor_pair = piece_value[KNIGHT] + piece_value[BISHOP];

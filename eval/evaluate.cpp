@@ -115,6 +115,23 @@ i32 scale_full_ending(const Position& pos, i32 s) {
     return s;
 }
 
+namespace {
+
+// The last steps of the approximation and of the full evaluation: the phase
+// blend of the sums and, in the endgame, the king wing terms and the given
+// scaling of drawish endings; side to move's view.
+template <i32 (*scale_ending)(const Position&, i32)>
+inline i32 finish_score(const Position& pos, i32 s) {
+    s += blend_phase(pos, pos.e.mg, pos.e.eg);
+    if (pos.e.endgame) {
+        s += eval_king_wing(pos);
+        s = scale_ending(pos, s);
+    }
+    return side_view(pos, s);
+}
+
+}  // namespace
+
 i32 eval_approx(Position& pos) {
     EvalData& e = pos.e;
     fill_pawn_maps(pos);
@@ -149,13 +166,7 @@ i32 eval_approx(Position& pos) {
     e.mg += e.pawn_mg;
     e.eg += e.pawn_eg;
 
-    s += blend_phase(pos, e.mg, e.eg);
-
-    if (e.endgame) {
-        s += eval_king_wing(pos);
-        s = scale_approx_ending(pos, s);
-    }
-    return side_view(pos, s);
+    return finish_score<scale_approx_ending>(pos, s);
 }
 
 i32 evaluate(Position& pos) {
@@ -223,13 +234,7 @@ i32 eval_full(Position& pos) {
 
     s += e.patterns[WHITE] - e.patterns[BLACK] + e.strong_squares[WHITE] - e.strong_squares[BLACK] +
          e.blockages[WHITE] - e.blockages[BLACK];
-    s += blend_phase(pos, e.mg, e.eg);
-
-    if (e.endgame) {
-        s += eval_king_wing(pos);
-        s = scale_full_ending(pos, s);
-    }
-    return side_view(pos, s);
+    return finish_score<scale_full_ending>(pos, s);
 }
 
 i32 eval_pawn_ending(Position& pos) {

@@ -18,11 +18,45 @@ constexpr int LAST_DANGER_INDEX = 255;
 
 inline int clamp_index(int i, int last) { return i < 0 ? 0 : i > last ? last : i; }
 
-constexpr u64 KING_WING_FILES = 0x0707070707070707ULL;   // f, g, h
-constexpr u64 QUEEN_WING_FILES = 0xE0E0E0E0E0E0E0E0ULL;  // a, b, c
+// The squares of the shelter rules for one colour and wing, named for the
+// king side; the queen side is its mirror image (a, b, c for h, g, f).
+struct ShelterWing {
+    u64 files[3];           // f, g, h
+    u64 all_files;
+    u64 shut_in_king;       // f1, g1
+    u64 shut_in_rooks;      // g1, h1, h2
+    u64 fianchetto_pawns;   // f2 and g3
+    u64 fianchetto_bishop;  // g2
+    u64 corner_king;        // h2
+    u64 corner_pawns;       // g3 and h3
+};
 
-// By file (h-file first): the cost of a wing file without an own pawn.
-const i32 missing_pawn[8] = {-15, -15, -8, 0, 0, -8, -15, -15};
+// By wing file (f, g, h): a file without an own pawn costs most next to the corner.
+constexpr i32 missing_pawn[3] = {-8, -15, -15};
+
+constexpr ShelterWing make_shelter_wing(int colour, bool queen_side) {
+    const int mirror = queen_side ? 7 : 0;
+    auto at = [&](char f, int r) { return bit_at(own_square(colour, square_at(f, r) ^ mirror)); };
+    ShelterWing w{};
+    const char names[3] = {'f', 'g', 'h'};
+    for (int i = 0; i < 3; i++) {
+        w.files[i] = 0x0101010101010101ULL << ((square_at(names[i], 1) ^ mirror) & 7);
+        w.all_files |= w.files[i];
+    }
+    w.shut_in_king = at('f', 1) | at('g', 1);
+    w.shut_in_rooks = at('g', 1) | at('h', 1) | at('h', 2);
+    w.fianchetto_pawns = at('f', 2) | at('g', 3);
+    w.fianchetto_bishop = at('g', 2);
+    w.corner_king = at('h', 2);
+    w.corner_pawns = at('g', 3) | at('h', 3);
+    return w;
+}
+
+// By colour, then king side (0) or queen side (1).
+constexpr ShelterWing shelter_wings[2][2] = {
+    {make_shelter_wing(WHITE, false), make_shelter_wing(WHITE, true)},
+    {make_shelter_wing(BLACK, false), make_shelter_wing(BLACK, true)},
+};
 
 inline u64 own_rank_mask(int colour, int rank) { return rank_mask[colour == WHITE ? rank : 7 - rank]; }
 
@@ -117,52 +151,31 @@ i32 eval_king_shelter(Position& pos, int colour) {
     const bool king_side = file <= 2, queen_side = file >= 5;
     if (!king_side && !queen_side) return 0;
 
+    const ShelterWing& w = shelter_wings[colour][queen_side];
     const int enemy = colour ^ 1;
     const u64 own_pawns = pos.pieces[colour][PAWN], enemy_pawns = pos.pieces[enemy][PAWN];
-    const u64 rooks = pos.pieces[colour][ROOK], bishops = pos.pieces[colour][BISHOP];
-    const u64 kings = pos.pieces[colour][KING];
-    const u64 wing = king_side ? KING_WING_FILES : QUEEN_WING_FILES;
+    const u64 kings = pos.pieces[colour][KING], bishops = pos.pieces[colour][BISHOP];
 
-    if (king_side) {
-        if ((king == square_at('f', 1) || king == square_at('g', 1)) &&
-            (on_own_square(rooks, colour, 'g', 1) || on_own_square(rooks, colour, 'h', 1) ||
-             on_own_square(rooks, colour, 'h', 2)))
-            pos.e.blockages[colour] -= 24;
-    } else if ((king == square_at('b', 1) || king == square_at('c', 1)) &&
-               (on_own_square(rooks, colour, 'b', 1) || on_own_square(rooks, colour, 'a', 1) ||
-                on_own_square(rooks, colour, 'a', 2))) {
-        pos.e.blockages[colour] -= 24;
-    }
+    if ((kings & w.shut_in_king) && (pos.pieces[colour][ROOK] & w.shut_in_rooks)) pos.e.blockages[colour] -= 24;
 
-    i32 v = 20 * popcount(own_pawns & wing & own_rank_mask(colour, 1)) +
-            15 * popcount(own_pawns & wing & own_rank_mask(colour, 2)) -
-            8 * popcount(enemy_pawns & wing & own_rank_mask(colour, 2)) -
-            4 * popcount(enemy_pawns & wing & own_rank_mask(colour, 3)) -
-            2 * popcount(enemy_pawns & wing & own_rank_mask(colour, 4));
+    i32 v = 20 * popcount(own_pawns & w.all_files & own_rank_mask(colour, 1)) +
+            15 * popcount(own_pawns & w.all_files & own_rank_mask(colour, 2)) -
+            8 * popcount(enemy_pawns & w.all_files & own_rank_mask(colour, 2)) -
+            4 * popcount(enemy_pawns & w.all_files & own_rank_mask(colour, 3)) -
+            2 * popcount(enemy_pawns & w.all_files & own_rank_mask(colour, 4));
 
     // A wing file counts as open for the enemy when every enemy pawn on it is
     // held by an own pawn (or there is none).
     const u64 unheld_enemy = enemy_pawns & ~pos.e.attacks[colour][PAWN];
-    const int first = king_side ? 0 : 5;
-    for (int f = first; f < first + 3; f++)
-        if (!(unheld_enemy & file_mask[f])) v -= 12;
+    for (int i = 0; i < 3; i++) {
+        if (!(unheld_enemy & w.files[i])) v -= 12;
+        if (!(own_pawns & w.files[i])) v += missing_pawn[i];
+    }
 
-    // Missing own pawns: the files next to the king's corner matter most.
-    for (int f = first; f < first + 3; f++)
-        if (!(own_pawns & file_mask[f])) v += missing_pawn[f];
-
-    if (king_side) {
-        if (on_own_square(own_pawns, colour, 'f', 2) && on_own_square(own_pawns, colour, 'g', 3)) {
-            if (!on_own_square(bishops, colour, 'g', 2)) v -= 5;
-            if (on_own_square(kings, colour, 'h', 2) && on_own_square(bishops, colour, 'g', 2) &&
-                on_own_square(own_pawns, colour, 'h', 3))
-                v += 15;
-        }
-    } else if (on_own_square(own_pawns, colour, 'c', 2) && on_own_square(own_pawns, colour, 'b', 3)) {
-        if (!on_own_square(bishops, colour, 'b', 2)) v -= 5;
-        if (on_own_square(kings, colour, 'a', 2) && on_own_square(bishops, colour, 'b', 2) &&
-            on_own_square(own_pawns, colour, 'a', 3))
-            v += 15;
+    if ((own_pawns & w.fianchetto_pawns) == w.fianchetto_pawns) {
+        if (!(bishops & w.fianchetto_bishop)) v -= 5;
+        const bool corner = (kings & w.corner_king) && (own_pawns & w.corner_pawns) == w.corner_pawns;
+        if (corner && (bishops & w.fianchetto_bishop)) v += 15;
     }
     return v;
 }

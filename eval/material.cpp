@@ -163,44 +163,22 @@ i32 recognize_endings(Position& pos, i32 n) {
         if (is_rook_vs_rook_minor(pos)) return n / 5;
     }
 
-    // Extra minor or minor-for-nothing endings that are hard to win without
-    // pawns; the defender's pawns lower the value further.
-    if (WP == 0 && (WM == Q + B || WM == Q + N) && has_queen_only(pos, BLACK)) {
-        e.mode = EVAL_APPROX;
-        if (BP == 0) return 50;
-        if (BP == 1) return 25;
-        if (BP == 2) return 0;
-    }
-    if (BP == 0 && (BM == Q + B || BM == Q + N) && has_queen_only(pos, WHITE)) {
-        e.mode = EVAL_APPROX;
-        if (WP == 0) return -50;
-        if (WP == 1) return -25;
-        if (WP == 2) return 0;
-    }
-    if (WP == 0 && (WM == 2 * R + B || WM == 2 * R + N) && has_two_rooks_only(pos, BLACK)) {
-        e.mode = EVAL_APPROX;
-        if (BP == 0) return 60;
-        if (BP == 1) return 30;
-        if (BP == 2) return 10;
-    }
-    if (BP == 0 && (BM == 2 * R + B || BM == 2 * R + N) && has_two_rooks_only(pos, WHITE)) {
-        e.mode = EVAL_APPROX;
-        if (WP == 0) return -60;
-        if (WP == 1) return -30;
-        if (WP == 2) return -10;
-    }
-    if (WP == 0 && (WM == R + B || WM == R + N) && BM == R) {
-        e.mode = EVAL_APPROX;
-        if (BP == 0) return 75;
-        if (BP == 1) return 50;
-        if (BP == 2) return 25;
-    }
-    if (BP == 0 && (BM == R + B || BM == R + N) && has_lone_rook(pos, WHITE)) {
-        e.mode = EVAL_APPROX;
-        if (WP == 0) return -75;
-        if (WP == 1) return -50;
-        if (WP == 2) return -25;
-    }
+    // An extra minor against the same heavy pieces (queen, two rooks, rook)
+    // is hard to win without pawns; the defender's pawns lower the value
+    // further, and from three of them on the sum stands.
+    if (WP != 0 && BP != 0) return n;
+    const i32 heavy[3] = {Q, 2 * R, R};
+    constexpr i32 extra_minor_value[3][3] = {{50, 25, 0}, {60, 30, 10}, {75, 50, 25}};
+    for (int k = 0; k < 3; k++)
+        for (int c = 0; c < 2; c++) {
+            const i32 own = pos.material[c];
+            if (pos.piece_count[c][PAWN] != 0 || (own != heavy[k] + B && own != heavy[k] + N) ||
+                pos.material[c ^ 1] != heavy[k])
+                continue;
+            e.mode = EVAL_APPROX;
+            const int pawns = pos.piece_count[c ^ 1][PAWN];
+            if (pawns <= 2) return c == WHITE ? extra_minor_value[k][pawns] : -extra_minor_value[k][pawns];
+        }
     return n;
 }
 

@@ -7,16 +7,17 @@
 
 namespace {
 
-// Mobility by the number of counted squares.
-const i32 knight_mobility[9] = {-16, -12, -8, 0, 4, 8, 12, 16, 16};
-const i32 bishop_mobility[14] = {-16, -12, -8, -4, -2, 0, 2, 4, 6, 8, 10, 12, 14, 14};
-const i32 rook_mobility_mg[15] = {-6, -4, -2, 0, 2, 4, 6, 8, 9, 10, 11, 12, 13, 14, 15};
-const i32 rook_mobility_eg[15] = {-12, -8, -4, 0, 4, 8, 12, 16, 18, 20, 22, 24, 26, 28, 30};
-// A queen that sees 23 squares or more scores nothing.
-const i32 queen_mobility_mg[28] = {-6, -4, -2, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3,
-                                   3,  4,  4,  4, 4, 5, 5, 5, 5, 0, 0, 0, 0, 0};
-const i32 queen_mobility_eg[28] = {-12, -8, -4, -2, 0, 1, 2,  3,  4,  5, 6, 6, 7, 7,
-                                   8,   8,  8,  9,  9, 9, 10, 10, 10, 0, 0, 0, 0, 0};
+// Mobility by piece type, phase (0 middlegame, 1 endgame) and the number of
+// counted squares. A queen that sees 23 squares or more scores nothing.
+const i32 mobility_bonus[5][2][28] = {
+    {},  // the king has no mobility term
+    {{-6, -4, -2, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 0, 0, 0, 0},
+     {-12, -8, -4, -2, 0, 1, 2, 3, 4, 5, 6, 6, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10, 10, 0, 0, 0, 0, 0}},
+    {{-6, -4, -2, 0, 2, 4, 6, 8, 9, 10, 11, 12, 13, 14, 15},
+     {-12, -8, -4, 0, 4, 8, 12, 16, 18, 20, 22, 24, 26, 28, 30}},
+    {{-16, -12, -8, -4, -2, 0, 2, 4, 6, 8, 10, 12, 14, 14}, {-16, -12, -8, -4, -2, 0, 2, 4, 6, 8, 10, 12, 14, 14}},
+    {{-16, -12, -8, 0, 4, 8, 12, 16, 16}, {-16, -12, -8, 0, 4, 8, 12, 16, 16}},
+};
 
 constexpr u64 CENTRE_4 = 0x0000001818000000ULL;   // d4 e4 d5 e5
 constexpr u64 CENTRE_16 = 0x00003C3C3C3C0000ULL;  // c3 to f6
@@ -27,12 +28,12 @@ inline u64 own_rank_mask(int colour, int rank) { return rank_mask[colour == WHIT
 inline u64 enemy_king_zone(const Position& pos, int enemy) { return king_zone[enemy][pos.king_square[enemy]]; }
 
 // Minor pieces: centre mobility bonus and the king-zone attack.
-void minor_mobility_and_attack(Position& pos, int colour, u64 set, const i32* table) {
+void minor_mobility_and_attack(Position& pos, int colour, u64 set, int type) {
     EvalData& e = pos.e;
     const u64 counted = set & ~e.mobility_excluded[colour];
-    const i32 n = table[popcount(counted)];
-    e.mobility_mg[colour] += n + popcount(counted & CENTRE_16) + popcount(counted & CENTRE_4);
-    e.mobility_eg[colour] += n;
+    const int n = popcount(counted);
+    e.mobility_mg[colour] += mobility_bonus[type][0][n] + popcount(counted & CENTRE_16) + popcount(counted & CENTRE_4);
+    e.mobility_eg[colour] += mobility_bonus[type][1][n];
     if (e.endgame) return;
     const int enemy = colour ^ 1;
     const u64 z = enemy_king_zone(pos, enemy) & set;
@@ -40,6 +41,38 @@ void minor_mobility_and_attack(Position& pos, int colour, u64 set, const i32* ta
         e.attackers[colour]++;
         e.pressure[colour] += popcount(z) - popcount(z & e.attacks[enemy][PAWN]);
     }
+}
+
+// A bishop at home on f1, or on c1 as its mirror image (a, b, c, d for h, g,
+// f, e): the castled king behind it, and the centre pawn held back by a man
+// in front of it.
+struct HomeBishop {
+    int square;         // f1
+    u64 castled_king;   // g1, h1, h2
+    u64 centre_pawn;    // e2
+    u64 pawn_stop;      // e3
+};
+
+constexpr HomeBishop make_home_bishop(int colour, bool queen_side) {
+    const int mirror = queen_side ? 7 : 0;
+    auto at = [&](char f, int r) { return own_square(colour, square_at(f, r) ^ mirror); };
+    return {at('f', 1), bit_at(at('g', 1)) | bit_at(at('h', 1)) | bit_at(at('h', 2)), bit_at(at('e', 2)),
+            bit_at(at('e', 3))};
+}
+
+constexpr HomeBishop home_bishops[2][2] = {
+    {make_home_bishop(WHITE, false), make_home_bishop(WHITE, true)},
+    {make_home_bishop(BLACK, false), make_home_bishop(BLACK, true)},
+};
+
+// Outpost: a square that no enemy pawn can ever attack scores its table
+// value, and the support bonus more when an own pawn guards it.
+bool add_outpost(EvalData& e, int colour, int square, const i8 (&table)[2][64], i32 support) {
+    const u64 b = bit_at(square);
+    if (e.pawn_span[colour ^ 1] & b) return false;
+    e.strong_squares[colour] += table[colour][square];
+    if (e.attacks[colour][PAWN] & b) e.strong_squares[colour] += support;
+    return true;
 }
 
 // The seventh rank pays only with targets there or the enemy king cut off on the eighth.
@@ -83,50 +116,30 @@ i32 trapped_knight_penalty(u64 enemy_pawns, int colour, int own_sq) {
 
 void eval_knight(Position& pos, int square, int colour) {
     EvalData& e = pos.e;
-    const int enemy = colour ^ 1;
-    const u64 b = bit_at(square);
-    if (!(e.pawn_span[enemy] & b)) {
-        const i32 v = knight_outpost_pst[colour][square];
-        e.strong_squares[colour] += v;
-        if (e.attacks[colour][PAWN] & b) e.strong_squares[colour] += 3;
-        if (v == -1)
-            e.blockages[colour] += trapped_knight_penalty(pos.pieces[enemy][PAWN], colour, own_square(colour, square));
-    }
+    // The trap squares carry -1 in the outpost table.
+    if (add_outpost(e, colour, square, knight_outpost_pst, 3) && knight_outpost_pst[colour][square] == -1)
+        e.blockages[colour] += trapped_knight_penalty(pos.pieces[colour ^ 1][PAWN], colour, own_square(colour, square));
     const u64 set = knight_attacks[square];
     e.attacks[colour][KNIGHT] |= set;
-    minor_mobility_and_attack(pos, colour, set, knight_mobility);
+    minor_mobility_and_attack(pos, colour, set, KNIGHT);
 }
 
 void eval_bishop(Position& pos, int square, int colour) {
     EvalData& e = pos.e;
-    const int enemy = colour ^ 1;
     const u64 own_pawns = pos.pieces[colour][PAWN];
-    const u64 all = pos.occupied[WHITE] | pos.occupied[BLACK];
-    const int own_sq = own_square(colour, square);
-    const u64 king = pos.pieces[colour][KING];
 
-    if (own_sq == square_at('f', 1)) {
-        if (on_own_square(king, colour, 'g', 1) || on_own_square(king, colour, 'h', 1) ||
-            on_own_square(king, colour, 'h', 2))
-            e.patterns[colour] += 20;
-        if (on_own_square(own_pawns, colour, 'e', 2) && on_own_square(all, colour, 'e', 3)) e.blockages[colour] -= 15;
-    } else if (own_sq == square_at('c', 1)) {
-        if (on_own_square(king, colour, 'b', 1) || on_own_square(king, colour, 'a', 1) ||
-            on_own_square(king, colour, 'a', 2))
-            e.patterns[colour] += 20;
-        if (on_own_square(own_pawns, colour, 'd', 2) && on_own_square(all, colour, 'd', 3)) e.blockages[colour] -= 15;
-    }
+    for (const HomeBishop& home : home_bishops[colour])
+        if (square == home.square) {
+            if (pos.pieces[colour][KING] & home.castled_king) e.patterns[colour] += 20;
+            if ((own_pawns & home.centre_pawn) && (all_occupied(pos) & home.pawn_stop)) e.blockages[colour] -= 15;
+        }
     if (own_pawns & bishop_blockers[colour][square]) e.blockages[colour] += bishop_block_pst[colour][square];
 
-    const u64 b = bit_at(square);
-    if (!(e.pawn_span[enemy] & b)) {
-        e.strong_squares[colour] += bishop_outpost_pst[colour][square];
-        if (e.attacks[colour][PAWN] & b) e.strong_squares[colour] += 2;
-    }
+    add_outpost(e, colour, square, bishop_outpost_pst, 2);
     // The bishop sees through its own queens.
     const u64 set = get_bishop_attacks(square, e.occupied & ~pos.pieces[colour][QUEEN]);
     e.attacks[colour][BISHOP] |= set;
-    minor_mobility_and_attack(pos, colour, set, bishop_mobility);
+    minor_mobility_and_attack(pos, colour, set, BISHOP);
 }
 
 void eval_rook(Position& pos, int square, int colour) {
@@ -160,8 +173,8 @@ void eval_rook(Position& pos, int square, int colour) {
     e.attacks[colour][ROOK] |= set;
     const u64 counted = set & ~e.mobility_excluded[colour];
     const int n = popcount(counted);
-    e.mobility_mg[colour] += rook_mobility_mg[n];
-    e.mobility_eg[colour] += rook_mobility_eg[n];
+    e.mobility_mg[colour] += mobility_bonus[ROOK][0][n];
+    e.mobility_eg[colour] += mobility_bonus[ROOK][1][n];
 
     const u64 zone = king_zone[enemy][enemy_king];
     if (!e.endgame && (zone & rook_rays[square])) {
@@ -186,8 +199,8 @@ void eval_queen(Position& pos, int square, int colour) {
     u64 set = get_queen_attacks(square, e.occupied);
     e.attacks[colour][QUEEN] |= set;
     const int n = popcount(set & ~e.mobility_excluded[colour]);
-    e.mobility_mg[colour] += queen_mobility_mg[n];
-    e.mobility_eg[colour] += queen_mobility_eg[n];
+    e.mobility_mg[colour] += mobility_bonus[QUEEN][0][n];
+    e.mobility_eg[colour] += mobility_bonus[QUEEN][1][n];
 
     if (e.endgame) return;
     const u64 own_sliders = pos.pieces[colour][BISHOP] | pos.pieces[colour][ROOK] | pos.pieces[colour][QUEEN];

@@ -1,5 +1,7 @@
 #include "eval/tables.h"
 
+#include <array>
+
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "frontend/options.h"
@@ -32,8 +34,16 @@ u64 bishop_blockers[2][64];
 namespace {
 
 // Source tables are diagrams from White's side: entry i = 8 x row + file,
-// row 0 = rank 8, file 0 = the a-file.
-inline int source_square(int colour, int i) { return colour == WHITE ? 63 - i : i ^ 7; }
+// row 0 = rank 8, file 0 = the a-file. pst_square[colour][i] is the square
+// that entry i fills: 63 - i for White, the vertical mirror i ^ 7 for Black.
+constexpr std::array<std::array<u8, 64>, 2> pst_square = [] {
+    std::array<std::array<u8, 64>, 2> t{};
+    for (int i = 0; i < 64; i++) {
+        t[WHITE][i] = static_cast<u8>(63 - i);
+        t[BLACK][i] = static_cast<u8>(i ^ 7);
+    }
+    return t;
+}();
 
 // Middlegame then endgame values for pawn, knight, bishop, rook, queen, king.
 const i8 pst_source[6][2][64] = {
@@ -223,8 +233,8 @@ const i8 bishop_outpost_pst_source[64] = {
 
 void expand(i8 (&table)[2][64], const i8 (&source)[64]) {
     for (int i = 0; i < 64; i++) {
-        table[WHITE][source_square(WHITE, i)] = source[i];
-        table[BLACK][source_square(BLACK, i)] = source[i];
+        table[WHITE][pst_square[WHITE][i]] = source[i];
+        table[BLACK][pst_square[BLACK][i]] = source[i];
     }
 }
 
@@ -262,13 +272,8 @@ int abs_int(int v) { return v < 0 ? -v : v; }
 
 void init_psts() {
     for (int t = 0; t < 6; t++) {
-        int type = source_type[t];
-        for (int i = 0; i < 64; i++) {
-            for (int c = 0; c < 2; c++) {
-                pst_mg[type][c][source_square(c, i)] = pst_source[t][0][i];
-                pst_eg[type][c][source_square(c, i)] = pst_source[t][1][i];
-            }
-        }
+        expand(pst_mg[source_type[t]], pst_source[t][0]);
+        expand(pst_eg[source_type[t]], pst_source[t][1]);
     }
     expand(weak_pawn_pst, weak_pawn_pst_source);
     expand(duo_pst, duo_pst_source);
@@ -330,8 +335,8 @@ void build_order_pst(const Position& pos) {
         int type = source_type[t];
         for (int i = 0; i < 64; i++) {
             i8 v = static_cast<i8>(blend_phase(pos, pst_source[t][0][i], pst_source[t][1][i]));
-            order_pst[type][WHITE][source_square(WHITE, i)] = v;
-            order_pst[type][BLACK][source_square(BLACK, i)] = v;
+            order_pst[type][WHITE][pst_square[WHITE][i]] = v;
+            order_pst[type][BLACK][pst_square[BLACK][i]] = v;
         }
     }
 }

@@ -16,6 +16,12 @@ namespace {
 // The working copy the command evaluates; the game position stays untouched.
 Position eval_scratch;
 
+// A two-column row under its label.
+void print_labelled_row(const char* label, int white, int black) {
+    std::fputs(label, stdout);
+    print_eval_row(white, black);
+}
+
 }  // namespace
 
 void print_eval_row(int white, int black) {
@@ -37,37 +43,24 @@ void print_eval() {
     std::printf("\n----------------------\n");
 
     const EvalData& e = p.e;
-    std::printf("Pieces        : ");
-    print_eval_row(p.material[WHITE], p.material[BLACK]);
-    std::printf("Pawns         : ");
-    print_eval_row(pawn_count_term(p.piece_count[WHITE][PAWN]), pawn_count_term(p.piece_count[BLACK][PAWN]));
-    std::printf("PCSQ MIDGAME  : ");
-    print_eval_row(p.pcsq_mg[WHITE], p.pcsq_mg[BLACK]);
-    std::printf("PCSQ ENDGAME  : ");
-    print_eval_row(p.pcsq_eg[WHITE], p.pcsq_eg[BLACK]);
-    std::printf("Mobility mg   : ");
-    print_eval_row(e.mobility_mg[WHITE], e.mobility_mg[BLACK]);
-    std::printf("Mobility eg   : ");
-    print_eval_row(e.mobility_eg[WHITE], e.mobility_eg[BLACK]);
-    std::printf("b->e.blockages     : ");
-    print_eval_row(e.blockages[WHITE], e.blockages[BLACK]);
-    std::printf("Strong squares: ");
-    print_eval_row(e.strong_squares[WHITE], e.strong_squares[BLACK]);
-    std::printf("Patterns      : ");
-    print_eval_row(e.patterns[WHITE], e.patterns[BLACK]);
-    std::printf("Piece_attacks : ");
-    const i32 white_attacks = eval_piece_attacks(p, WHITE);
-    print_eval_row(white_attacks, eval_piece_attacks(p, BLACK));
+    print_labelled_row("Pieces        : ", p.material[WHITE], p.material[BLACK]);
+    print_labelled_row("Pawns         : ", pawn_count_term(p.piece_count[WHITE][PAWN]),
+                       pawn_count_term(p.piece_count[BLACK][PAWN]));
+    print_labelled_row("PCSQ MIDGAME  : ", p.pcsq_mg[WHITE], p.pcsq_mg[BLACK]);
+    print_labelled_row("PCSQ ENDGAME  : ", p.pcsq_eg[WHITE], p.pcsq_eg[BLACK]);
+    print_labelled_row("Mobility mg   : ", e.mobility_mg[WHITE], e.mobility_mg[BLACK]);
+    print_labelled_row("Mobility eg   : ", e.mobility_eg[WHITE], e.mobility_eg[BLACK]);
+    print_labelled_row("b->e.blockages     : ", e.blockages[WHITE], e.blockages[BLACK]);
+    print_labelled_row("Strong squares: ", e.strong_squares[WHITE], e.strong_squares[BLACK]);
+    print_labelled_row("Patterns      : ", e.patterns[WHITE], e.patterns[BLACK]);
+    print_labelled_row("Piece_attacks : ", eval_piece_attacks(p, WHITE), eval_piece_attacks(p, BLACK));
     eval_pawn_structure(p);
-    std::printf("Pawn structure: ");
-    print_eval_row(e.pawn_mg, e.pawn_eg);
+    print_labelled_row("Pawn structure: ", e.pawn_mg, e.pawn_eg);
     std::printf("Passed pawns  : %d\n", eval_passed_pawns(p));
     // The king term runs once more here, on top of the evaluation's own call,
     // so "Kings" and "Pressure" show the values of this repeated call.
     std::printf("Kings         : %d\n", eval_king_safety(p));
-    std::printf("Attackers     : ");
-    print_eval_row(e.attackers[WHITE], e.attackers[BLACK]);
-    std::printf("Pressure      : ");
-    print_eval_row(e.pressure[WHITE], e.pressure[BLACK]);
+    print_labelled_row("Attackers     : ", e.attackers[WHITE], e.attackers[BLACK]);
+    print_labelled_row("Pressure      : ", e.pressure[WHITE], e.pressure[BLACK]);
     std::printf("\n----------------------\n");
 }

@@ -115,12 +115,34 @@ TEST_F(EndgameTest, GeometricRecognizers) {
     EXPECT_EQ(is_bishop_blockade_black(position_of("2b1k3/8/8/4p3/8/4K3/8/7N w - - 0 1")), 1);
     EXPECT_EQ(is_bishop_blockade_black(position_of("2b1k3/8/8/4p3/8/4K3/8/8 w - - 0 1")), 0);  // no white piece
 
-    EXPECT_EQ(is_krpkr_draw_white(position_of("R7/P5k1/8/8/8/8/r7/4K3 w - - 0 1"), FILE_A), 1);
-    EXPECT_EQ(is_krpkr_draw_white(position_of("R7/P4k2/8/8/8/8/r7/4K3 w - - 0 1"), FILE_A), 0);
-    EXPECT_EQ(is_krpkr_draw_white(position_of("kr6/P7/8/8/8/8/8/4K2R w - - 0 1"), FILE_A), 1);
-    EXPECT_EQ(is_krpkr_draw_white(position_of("7R/k6P/8/8/8/8/7r/4K3 w - - 0 1"), FILE_H), 1);
-    EXPECT_EQ(is_krpkr_draw_black(position_of("4k3/R7/8/8/8/8/p5K1/r7 w - - 0 1"), FILE_A), 1);
-    EXPECT_EQ(is_krpkr_draw_black(position_of("4k2r/8/8/8/8/8/7p/1R5K w - - 0 1"), FILE_H), 1);
+}
+
+// Rook and rook pawn on the seventh against rook, each case for White and,
+// through the colour mirror, the same case for Black.
+TEST_F(EndgameTest, RookAndRookPawnAgainstRook) {
+    const struct {
+        const char* fen;
+        int file;
+        int expected;
+        const char* what;
+    } cases[] = {
+        {"R7/P5k1/8/8/8/8/r7/4K3 w - - 0 1", FILE_A, 1, "rook in front, king g7, rook on the a-file"},
+        {"R7/P6k/8/8/8/8/r7/4K3 w - - 0 1", FILE_A, 1, "king h7"},
+        {"R7/P4k2/8/8/8/8/r7/4K3 w - - 0 1", FILE_A, 0, "king f7 is too near"},
+        {"R7/P5k1/8/8/8/8/1r6/4K3 w - - 0 1", FILE_A, 0, "the defending rook off the a-file"},
+        {"8/P5k1/8/8/8/8/r7/R3K3 w - - 0 1", FILE_A, 0, "own rook behind the pawn"},
+        {"kr6/P7/8/8/8/8/8/4K2R w - - 0 1", FILE_A, 1, "king in front, rook on the last rank"},
+        {"k7/P7/8/8/8/8/1r6/4K2R w - - 0 1", FILE_A, 0, "king in front, rook off the last rank"},
+        {"7R/k6P/8/8/8/8/7r/4K3 w - - 0 1", FILE_H, 1, "h-file: king a7"},
+        {"7R/1k5P/8/8/8/8/7r/4K3 w - - 0 1", FILE_H, 1, "h-file: king b7"},
+        {"7R/1k5P/8/8/8/8/r7/4K3 w - - 0 1", FILE_H, 0, "h-file: the defending rook on the a-file"},
+        {"6rk/7P/8/8/8/8/8/R3K3 w - - 0 1", FILE_H, 1, "h-file: king in front"},
+        {"7r/6kP/8/8/8/8/8/R3K3 w - - 0 1", FILE_H, 0, "h-file: king beside the pawn"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_krpkr_draw_white(position_of(c.fen), c.file), c.expected) << c.what;
+        EXPECT_EQ(is_krpkr_draw_black(position_of(mirror_fen(c.fen).c_str()), c.file), c.expected) << c.what;
+    }
 }
 
 TEST_F(EndgameTest, BishopAndKnightMate) {

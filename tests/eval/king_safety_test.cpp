@@ -56,13 +56,22 @@ TEST_F(KingSafetyTerms, Shelter) {
         {"6k1/ppp5/8/8/8/PP6/KBP5/8 w - - 0 1", WHITE, 65, 0, "queen-side fianchetto with the king on a2"},
         {"6k1/ppp5/8/8/8/8/PPP5/1KR5 w - - 0 1", WHITE, 60, 0, "rook on c1 is not shut in"},
         {"6k1/ppp5/8/8/8/8/PPP5/RK6 w - - 0 1", WHITE, 60, -24, "rook on a1 behind a king on b1"},
+        {"6k1/ppp5/8/8/8/1P6/P1P5/1K6 w - - 0 1", WHITE, 50, 0, "queen-side fianchetto without its bishop"},
+        {"6k1/8/8/8/8/PP6/KBP5/8 w - - 0 1", WHITE, 29, 0, "no black pawn on the queen side: three open files"},
+        {"6k1/8/8/8/8/8/PPP5/2K4R w - - 0 1", WHITE, 24, 0, "king on c1: a rook on h1 is not on the wing"},
+        {"6k1/8/8/8/8/8/PPP5/1KR5 w - - 0 1", WHITE, 24, 0, "king on b1, rook on c1"},
+        {"6k1/8/8/8/8/8/PPP5/2K1R3 w - - 0 1", WHITE, 24, 0, "rook e1"},
+        {"6k1/8/8/8/8/8/RPP5/1K6 w - - 0 1", WHITE, -11, -24, "rook on a2 behind a king on b1, no a-pawn"},
     };
-    for (const auto& c : cases) {
-        Position p = term_position(c.fen);
-        set_pawn_maps(p);
-        EXPECT_EQ(eval_king_shelter(p, c.colour), c.shelter) << c.what;
-        EXPECT_EQ(p.e.blockages[c.colour], c.blockages) << c.what;
-    }
+    // Each case also for the other colour, through the colour mirror.
+    for (const auto& c : cases)
+        for (int mirrored = 0; mirrored < 2; mirrored++) {
+            Position p = term_position(mirrored ? mirror_fen(c.fen).c_str() : c.fen);
+            set_pawn_maps(p);
+            const int colour = c.colour ^ mirrored;
+            EXPECT_EQ(eval_king_shelter(p, colour), c.shelter) << c.what << (mirrored ? " (mirrored)" : "");
+            EXPECT_EQ(p.e.blockages[colour], c.blockages) << c.what << (mirrored ? " (mirrored)" : "");
+        }
 }
 
 // Bare kings on g1 and g8: each zone has nine holes (27 units), and each

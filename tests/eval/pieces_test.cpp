@@ -43,19 +43,30 @@ TEST_F(PieceTerms, KnightOutpostsAndTraps) {
     }
 }
 
+// Each case also for Black, through the colour mirror.
 TEST_F(PieceTerms, BishopObstructionAndHomeSquares) {
-    Position p = pieces_of("4k3/8/8/8/8/5P2/6B1/4K3 w - - 0 1");
-    EXPECT_EQ(p.e.blockages[WHITE], -5);
-    p = pieces_of("4k3/8/8/8/8/7P/6B1/4K3 w - - 0 1");
-    EXPECT_EQ(p.e.blockages[WHITE], 0);
-    // Castled king behind its home bishop, e-pawn held back by a man on e3.
-    p = pieces_of("4k3/8/8/8/8/4N3/4P3/5BK1 w - - 0 1");
-    EXPECT_EQ(p.e.patterns[WHITE], 20);
-    EXPECT_EQ(p.e.blockages[WHITE], -20);
-    // The same for Black on c8 with the king on b8 and d7 held by d6.
-    p = pieces_of("1kb5/3p4/3n4/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(p.e.patterns[BLACK], 20);
-    EXPECT_EQ(p.e.blockages[BLACK], -20);
+    const struct {
+        const char* fen;
+        i32 patterns, blockages;
+        const char* what;
+    } cases[] = {
+        {"4k3/8/8/8/8/5P2/6B1/4K3 w - - 0 1", 0, -5, "g2 hindered by f3"},
+        {"4k3/8/8/8/8/7P/6B1/4K3 w - - 0 1", 0, 0, "h3 is not in g2's mask"},
+        // Castled king behind the home bishop, e-pawn held back by a man on e3
+        // (-15), and e2 is one of f1's hindering squares (-5).
+        {"4k3/8/8/8/8/4N3/4P3/5BK1 w - - 0 1", 20, -20, "f1 with the king on g1"},
+        {"4k3/8/8/8/8/8/7K/5B2 w - - 0 1", 20, 0, "f1 with the king on h2"},
+        {"4k3/8/8/8/8/8/4P3/4KB2 w - - 0 1", 0, -5, "f1 with the king on e1, e3 free"},
+        {"4k3/8/8/8/8/3n4/3P4/1KB5 w - - 0 1", 20, -20, "c1 with the king on b1, d2 held by d3"},
+        {"4k3/8/8/8/8/8/K7/2B5 w - - 0 1", 20, 0, "c1 with the king on a2"},
+        {"4k3/8/8/8/8/3p4/3P4/2B1K3 w - - 0 1", 0, -20, "c1 with the king at home"},
+    };
+    for (const auto& c : cases)
+        for (int mirrored = 0; mirrored < 2; mirrored++) {
+            const Position p = pieces_of(mirrored ? mirror_fen(c.fen).c_str() : c.fen);
+            EXPECT_EQ(p.e.patterns[mirrored], c.patterns) << c.what << (mirrored ? " (mirrored)" : "");
+            EXPECT_EQ(p.e.blockages[mirrored], c.blockages) << c.what << (mirrored ? " (mirrored)" : "");
+        }
 }
 
 TEST_F(PieceTerms, TrappedBishops) {
