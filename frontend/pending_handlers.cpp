@@ -14,7 +14,6 @@
 // eval
 
 // search
-void allocate_main_thread_block() {}
 void init_lag_statistics() {}
 void set_tb_path() {}
 void set_tb_cache() {}
