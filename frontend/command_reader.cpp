@@ -36,6 +36,14 @@ void put_back_line(const char* line) {
     input_buffer.insert(0, front);
 }
 
+bool input_has_ended() { return input_ended; }
+
+void wait_for_command() {
+    if (input_ended || input_buffer.find('\n') != std::string::npos) return;
+    std::fflush(stdout);
+    wait_for_input(stdin_handle, 100);
+}
+
 int poll_input() {
     if (input_buffer.find('\n') != std::string::npos) return 1;
     if (search_state == SEARCH_IDLE) return 1;

@@ -37,17 +37,11 @@ void list_personalities() { personality_list = "var main"; }
 void apply_personality() {}
 void load_inifile() {}
 
-// root driver
-#include "search/root_driver.h"
 #include "search/search_state.h"
-void start_search() { search_state = SEARCH_IDLE; }
-void record_best(Move, Move, i32) {}
-Move find_quick_move(i32) { return 0; }
-Move choose_ponder_move(Move) { return 0; }
-int allows_repetition(Position&, Move) { return 0; }
-void shift_killers() {}
-void clear_killers(int) {}
-void score_moves(int, const Position&, MoveEntry*, int) {}
+#include "search/book_glue.h"
+Move choose_book_move(MoveEntry*, i32&, i32) { return 0; }
+void store_learning(u64, i32, i32) {}
+void resize_thread_pool() {}
 
 // time control
 #include "search/time_control.h"
@@ -69,9 +63,10 @@ i32 lag_samples;
 i32 lag_max;
 void run_go_search() {}
 void set_time_budget() {}
-int check_stop(int) { return search_state == SEARCH_IDLE; }
+#include "search/root_state.h"
+int check_stop(int) { return search_state == SEARCH_IDLE || ((go_flags & GO_NODES) && node_count >= (u64)limit_nodes); }
 int check_time() { return 0; }
-int check_iteration_stop() { return search_state == SEARCH_IDLE; }
+int check_iteration_stop() { return search_state == SEARCH_IDLE || ((go_flags & GO_DEPTH) && iteration_depth > limit_depth * 256) || ((go_flags & GO_NODES) && node_count >= (u64)limit_nodes); }
 
 // result lines
 #include "search/result_lines.h"
@@ -84,3 +79,8 @@ void report_currmove(Move, int, int) {}
 void print_search_header() {}
 void print_bestmove_ponder(Move, Move) {}
 void print_bestmove(Move) {}
+
+// tablebases and learning
+#include "search/learn_probe.h"
+int probe_tb(int, const Position&, int, i32&) { return 0; }
+bool probe_learning(u64, i32, i32&) { return false; }

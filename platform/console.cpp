@@ -24,6 +24,11 @@ int input_waiting(int fd) {
     }
 }
 
+void wait_for_input(int fd, int timeout_ms) {
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, timeout_ms);
+}
+
 long read_input(int fd, char* buf, std::size_t size) {
     for (;;) {
         ssize_t n = read(fd, buf, size);

@@ -14,6 +14,9 @@ void prepare_standard_streams();
 // and also when the query itself fails.
 int input_waiting(int fd);
 
+// Sleeps until input arrives on fd or timeout_ms have passed.
+void wait_for_input(int fd, int timeout_ms);
+
 // One read, repeated when interrupted by a signal. Returns the byte count,
 // 0 at end of input, -1 on any other error.
 long read_input(int fd, char* buf, std::size_t size);

@@ -70,6 +70,8 @@ struct SearchFrame {
     u16 best_move;
     u8 in_check;
     u8 score_shift;
+    // PV nodes: alpha as the current pass began, which decides the end store.
+    i32 pass_alpha;
 };
 
 static_assert(offsetof(SearchFrame, saved_pawn_key) - offsetof(SearchFrame, saved_key) == offsetof(UndoBlock, pawn_key));
@@ -98,6 +100,9 @@ struct ThreadSlot {
 constexpr int MAX_THREADS = 16;
 extern ThreadSlot thread_slots[MAX_THREADS];
 extern i32 thread_count;
+
+// A zeroed block from the heap, or null; released with std::free.
+ThreadBlock* alloc_thread_block();
 
 inline ThreadBlock& thread_block(int thread) { return *thread_slots[thread].block; }
 inline Position& thread_position(int thread) { return thread_slots[thread].block->pos; }

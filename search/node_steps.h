@@ -1,0 +1,52 @@
+// What the node kinds of the search share: the result codes of a state step,
+// the push and the steps every node opens with. Private to search/.
+#pragma once
+
+#include <climits>
+
+#include "board/attacks.h"
+#include "board/position.h"
+#include "search/thread_block.h"
+
+// A state step either pushed a child (the loop goes on with it), stopped the
+// search, or ended its node with a score.
+constexpr i32 STEP_PUSHED = INT_MIN;
+constexpr i32 STEP_STOPPED = INT_MIN + 1;
+
+struct SearchContext {
+    int thread;
+    ThreadBlock* block;
+};
+
+void push_child(SearchContext& ctx, i32 child_state, i32 resume_state, i32 alpha, i32 beta, i32 node_type,
+                i32 extension, i32 extra_checks = 0);
+void open_frame(ThreadBlock& block, SearchFrame& frame);
+bool is_draw_position(const Position& pos);
+// The side to move could capture the enemy king.
+inline bool is_illegal_position(const Position& pos) {
+    return is_attacked(pos, pos.side, pos.king_square[pos.side ^ 1]);
+}
+inline bool side_in_check(const Position& pos) { return is_attacked(pos, pos.side ^ 1, pos.king_square[pos.side]); }
+inline bool is_quiet_move(const Position& pos, Move m) {
+    return (pos.board[move_to(m)] & 0x70) == 0x60 && !is_ep_capture(pos, m) && move_promotion(m) == 0;
+}
+inline void restore_frame_words(Position& pos, const SearchFrame& frame) {
+    std::memcpy(&pos.key, &frame.saved_key, sizeof(UndoBlock));
+}
+inline UndoBlock frame_undo(const SearchFrame& frame) {
+    UndoBlock saved;
+    std::memcpy(&saved, &frame.saved_key, sizeof(UndoBlock));
+    return saved;
+}
+// Counts the node on thread 0 and asks the stop test; true means stop.
+bool count_node_and_test_stop(SearchContext& ctx, bool quiescence);
+
+i32 pv_enter(SearchContext& ctx);
+i32 pv_resume(SearchContext& ctx, i32 state, i32 score);
+i32 zw_enter(SearchContext& ctx);
+i32 zw_null_done(SearchContext& ctx, i32 score);
+i32 zw_move_done(SearchContext& ctx, i32 score);
+i32 zw_research_done(SearchContext& ctx, i32 score);
+i32 qs_enter(SearchContext& ctx);
+i32 qs_move_done(SearchContext& ctx, i32 score);
+i32 probe_etc(int thread, Position& pos, SearchFrame& frame, i32 beta, Move& move);

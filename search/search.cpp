@@ -1,0 +1,118 @@
+#include "search/search.h"
+
+#include <cstring>
+
+#include "eval/endgame.h"
+#include "frontend/options.h"
+#include "search/node_steps.h"
+#include "search/result_lines.h"
+#include "search/root_state.h"
+#include "search/search_state.h"
+#include "search/time_control.h"
+
+i32 root_extended = 0;
+i32 futility_margins[20];
+
+void build_futility_margins() {
+    const i64 x1 = option_value(OPTION_FPRUNE_X1), x2 = option_value(OPTION_FPRUNE_X2);
+    for (int k = 0; k < 20; k++) futility_margins[k] = static_cast<i32>(i64(k - 4) * (k - 4) * x1 / 100 + x2);
+}
+
+void add_extension(SearchFrame& frame, i32 amount) {
+    const i32 granted = amount < extension_budget - frame.ext_sum ? amount : extension_budget - frame.ext_sum;
+    frame.depth += granted;
+    frame.ext_sum += granted;
+}
+
+void extend_for_replies(SearchFrame& frame, int replies) {
+    if (replies == 0) add_extension(frame, 0);
+    else if (replies <= 3) add_extension(frame, 256 - 64 * replies);
+}
+
+void open_frame(ThreadBlock& block, SearchFrame& frame) {
+    const int ply = block.ply;
+    // A list starts past its parent's list (or its reservation while the
+    // parent has not generated), rounded down to 64 bytes, plus a gap.
+    std::size_t offset = 0;
+    if (ply > 0) {
+        const SearchFrame& parent = block.frames[ply - 1];
+        offset = static_cast<std::size_t>(parent.moves - block.move_arena) * sizeof(MoveEntry) +
+                 static_cast<std::size_t>(parent.move_count) * sizeof(MoveEntry);
+    }
+    offset = (offset & ~std::size_t(63)) + 256;
+    static_assert(FRAME_COUNT * FRAME_LIST_BYTES + 256 <= MOVE_ARENA_BYTES - MAX_MOVES * sizeof(MoveEntry));
+    frame.moves = block.move_arena + offset / sizeof(MoveEntry);
+    frame.best = -SCORE_MATE;
+    frame.best_move = 0;
+    std::memcpy(&frame.saved_key, &block.pos.key, sizeof(UndoBlock));
+}
+
+bool is_draw_position(const Position& pos) { return count_repetitions(pos, pos.key) >= 1 || is_known_draw(pos); }
+
+bool count_node_and_test_stop(SearchContext& ctx, bool quiescence) {
+    if (ctx.thread == 0) {
+        node_count++;
+        if (quiescence) qnode_count++;
+    }
+    return check_stop(ctx.thread) != 0;
+}
+
+void push_child(SearchContext& ctx, i32 child_state, i32 resume_state, i32 alpha, i32 beta, i32 node_type,
+                i32 extension, i32 extra_checks) {
+    ThreadBlock& block = *ctx.block;
+    SearchFrame& parent = block.frames[block.ply];
+    parent.state = resume_state;
+    block.ply++;
+    SearchFrame& child = block.frames[block.ply];
+    child.depth = parent.depth - ONE_PLY;
+    child.ext_sum = parent.ext_sum;
+    child.qs_checks = parent.qs_checks + extra_checks;
+    child.alpha = alpha;
+    child.beta = beta;
+    child.node_type = node_type;
+    // The frame past the last node only holds the ply-limit step.
+    child.state = block.ply >= MAX_PLY ? FRAME_QS_ENTER : child_state;
+    const i32 room = extension_budget - child.ext_sum;
+    const i32 granted = extension < room ? extension : room;
+    child.depth += granted;
+    child.ext_sum += granted;
+    if (option_value(OPTION_SHOW_CURRLINE) && ctx.thread == 0) report_currline(ctx.thread, 1);
+}
+
+i32 search(int thread) {
+    build_futility_margins();
+    SearchContext ctx{thread, thread_slots[thread].block};
+    ThreadBlock& block = *ctx.block;
+    i32 last = 0;
+    for (;;) {
+        const int ply = block.ply;
+        if (ply < 0) {
+            block.ply = 0;
+            return last;
+        }
+        SearchFrame& frame = block.frames[ply];
+        const i32 state = frame.state;
+        i32 step;
+        switch (state) {
+            case FRAME_PV_ENTER: step = pv_enter(ctx); break;
+            case FRAME_PV_QS_DONE:
+            case FRAME_PV_FIRST_DONE:
+            case FRAME_PV_MULTIPV_DONE:
+            case FRAME_PV_MULTIPV_RESEARCH_DONE:
+            case FRAME_PV_SCOUT_DONE:
+            case FRAME_PV_RESEARCH_DONE: step = pv_resume(ctx, state, -last); break;
+            case FRAME_ZW_ENTER: step = zw_enter(ctx); break;
+            case FRAME_ZW_NULL_DONE: step = zw_null_done(ctx, -last); break;
+            case FRAME_ZW_MOVE_DONE: step = zw_move_done(ctx, -last); break;
+            case FRAME_ZW_RESEARCH_DONE: step = zw_research_done(ctx, -last); break;
+            case FRAME_QS_ENTER: step = qs_enter(ctx); break;
+            case FRAME_QS_MOVE_DONE: step = qs_move_done(ctx, -last); break;
+            default: return last;  // FRAME_EXIT and the helper states
+        }
+        if (step == STEP_PUSHED) continue;
+        if (step == STEP_STOPPED) return 0;
+        // Pop: the frame keeps its contents for the parent to read.
+        last = step;
+        block.ply--;
+    }
+}

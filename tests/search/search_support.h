@@ -1,0 +1,89 @@
+// Helpers for the search tests: the engine's tables and options set up once,
+// a position from FEN, and a search with a depth or node limit run quietly.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/fen.h"
+#include "board/see.h"
+#include "eval/tables.h"
+#include "frontend/options.h"
+#include "frontend/output.h"
+#include "search/hash.h"
+#include "search/history.h"
+#include "search/root_driver.h"
+#include "search/root_state.h"
+#include "search/search_init.h"
+#include "search/search_state.h"
+#include "search/thread_block.h"
+#include "search/time_control.h"
+#include "tests/test_support.h"
+
+inline void init_search_engine_once() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    init_tables_once();
+    capture_stdout([] {
+        allocate_main_thread_block();
+        init_hash_tables();
+        register_options();
+        apply_option_defaults(GROUP_PERSONALITY);
+        apply_option_defaults(GROUP_HIDDEN);
+        apply_option_defaults(GROUP_UCI);
+        set_option_value(OPTION_HASH, "8");
+        init_eval();
+        init_see_table();
+        init_history_table();
+    });
+}
+
+// Fresh tables and killers, the position set, idle, UCI mode, analysis side.
+inline void reset_search(const char* fen) {
+    init_search_engine_once();
+    capture_stdout([&] { parse_fen(fen); });
+    clear_hash();
+    clear_killers(0);
+    init_history_table();
+    clear_output_buffers();
+    search_state = SEARCH_IDLE;
+    protocol_mode = PROTOCOL_UCI;
+    engine_side = NO_ENGINE_SIDE;
+    root_restrict_count = -1;
+}
+
+// A whole search to the given depth; returns what it printed.
+inline std::string search_to_depth(int depth) {
+    return capture_stdout([&] {
+        go_flags = GO_DEPTH;
+        limit_depth = depth;
+        search_start = 0;
+        search_state = SEARCH_THINKING;
+        start_search();
+    });
+}
+
+inline std::string search_nodes(int nodes) {
+    return capture_stdout([&] {
+        go_flags = GO_NODES;
+        limit_nodes = nodes;
+        search_state = SEARCH_THINKING;
+        start_search();
+    });
+}
+
+inline std::string move_text(Move m) {
+    char buf[16];
+    format_move(m, buf);
+    return buf;
+}
+
+class SearchTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        search_state = SEARCH_IDLE;
+        root_restrict_count = -1;
+    }
+};
