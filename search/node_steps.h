@@ -41,6 +41,17 @@ inline UndoBlock frame_undo(const SearchFrame& frame) {
 // Counts the node on thread 0 and asks the stop test; true means stop.
 bool count_node_and_test_stop(SearchContext& ctx, bool quiescence);
 
+// The MultiPV root puts the move at index, just searched with score, into
+// the ranked front of the list; lines first..last (none when last < first)
+// changed.
+void rank_multipv_line(MoveEntry* moves, int index, i32 score, int lines, int& first_line, int& last_line);
+// Internal deepening starts at this depth and rises by 512 to the full depth.
+i32 first_pass_depth(i32 depth);
+// Whether a zero-window node may try its null move (its evaluation aside).
+bool may_try_null_move(const ThreadBlock& block, const SearchFrame& frame);
+// The late-move reduction of a served move (0 or negative); counts it in frame.
+i32 late_move_reduction(SearchFrame& frame, bool quiet, bool checking, bool passer);
+
 i32 pv_enter(SearchContext& ctx);
 i32 pv_resume(SearchContext& ctx, i32 state, i32 score);
 i32 zw_enter(SearchContext& ctx);

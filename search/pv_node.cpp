@@ -140,7 +140,7 @@ i32 pv_enter(SearchContext& ctx) {
     if (f.best_move != 0 && (f.pv_slot == -1 ? !is_pseudo_legal(pos, f.best_move) : false)) f.best_move = 0;
     if (f.best_move != 0 && index_of(f.moves, f.move_count, f.best_move) < 0) f.best_move = 0;
     f.full_depth = f.depth;
-    if (f.best_move == 0 && f.depth >= 1024 && f.pv_slot == -1) f.depth = 512 + f.depth % 512;
+    if (f.best_move == 0 && f.depth >= 1024 && f.pv_slot == -1) f.depth = first_pass_depth(f.depth);
     return pv_begin_pass(ctx);
 }
 
@@ -215,6 +215,28 @@ static i32 pv_next(SearchContext& ctx) {
     return STEP_PUSHED;
 }
 
+void rank_multipv_line(MoveEntry* moves, int index, i32 score, int lines, int& first_line, int& last_line) {
+    int k = -1;
+    for (int i = 0; i < index; i++)
+        if (moves[i].score < score) {
+            k = i;
+            break;
+        }
+    first_line = 1;
+    last_line = 0;
+    if (k >= 0) {
+        const MoveEntry moved{moves[index].move, static_cast<i16>(score)};
+        for (int i = index; i > k; i--) moves[i] = moves[i - 1];
+        moves[k] = moved;
+        first_line = k + 1;
+        last_line = index + 1 < lines ? index + 1 : lines;
+    } else if (index + 1 <= lines) {
+        first_line = last_line = index + 1;
+    }
+}
+
+i32 first_pass_depth(i32 depth) { return 512 + depth % 512; }
+
 static i32 pv_move_end(SearchContext& ctx, i32 s) {
     ThreadBlock& block = *ctx.block;
     Position& pos = block.pos;
@@ -266,22 +288,10 @@ static i32 pv_move_end(SearchContext& ctx, i32 s) {
             report_pv(ctx.thread, s, 1, f.move);
             f.alpha = s;
         } else {
-            int k = -1;
-            for (int i = 0; i < f.move_index; i++)
-                if (f.moves[i].score < s) {
-                    k = i;
-                    break;
-                }
-            if (k >= 0) {
-                const MoveEntry moved{f.move, static_cast<i16>(s)};
-                for (int i = f.move_index; i > k; i--) f.moves[i] = f.moves[i - 1];
-                f.moves[k] = moved;
-                const int last_line = f.move_index + 1 < m_pv ? f.move_index + 1 : m_pv;
-                for (int line = k + 1; line <= last_line; line++)
-                    report_pv(ctx.thread, f.moves[line - 1].score, line, f.moves[line - 1].move);
-            } else if (f.move_index + 1 <= m_pv) {
-                report_pv(ctx.thread, s, f.move_index + 1, f.move);
-            }
+            int first_line, last_line;
+            rank_multipv_line(f.moves, f.move_index, s, m_pv, first_line, last_line);
+            for (int line = first_line; line <= last_line; line++)
+                report_pv(ctx.thread, f.moves[line - 1].score, line, f.moves[line - 1].move);
             if (f.move_index >= m_pv - 1) f.alpha = f.moves[m_pv - 1].score;
         }
     }

@@ -86,6 +86,24 @@ i32 probe_etc(int thread, Position& pos, SearchFrame& f, i32 beta, Move& move) {
     return SCORE_NONE;
 }
 
+bool may_try_null_move(const ThreadBlock& block, const SearchFrame& f) {
+    const Position& pos = block.pos;
+    const bool after_null = block.ply > 0 && block.frames[block.ply - 1].state == FRAME_ZW_NULL_DONE;
+    return option_value(OPTION_NULLMOVE) && f.depth >= 512 && !after_null && !f.in_check && f.beta > -30000 &&
+           pos.material[pos.side] >= 1;
+}
+
+i32 late_move_reduction(SearchFrame& f, bool quiet, bool checking, bool passer) {
+    if (f.pick_stage != PICK_REST || f.move_index < option_value(OPTION_LMR_MIND) || f.in_check ||
+        f.depth < option_value(OPTION_LMR_DEPTH) * 256 || passer || !quiet || checking)
+        return 0;
+    f.reductions++;
+    // A factor of 0 switches the growing term off rather than dividing by it.
+    const i64 fact = option_value(OPTION_LMR_EXTEND_FACT);
+    const i64 growing = fact != 0 ? 64 * (f.reductions / fact) : 0;
+    return static_cast<i32>(-growing - 64 * option_value(OPTION_LMR_EXTEND_STATIC));
+}
+
 i32 zw_enter(SearchContext& ctx) {
     ThreadBlock& block = *ctx.block;
     Position& pos = block.pos;
@@ -127,8 +145,7 @@ i32 zw_enter(SearchContext& ctx) {
             return etc;
         }
     }
-    if (option_value(OPTION_NULLMOVE) && f.depth >= 512 && block.frames[ply - 1].state != FRAME_ZW_NULL_DONE &&
-        !f.in_check && f.beta > -30000 && pos.material[pos.side] >= 1) {
+    if (may_try_null_move(block, f)) {
         f.static_eval = eval_lazy(pos, f.beta - 1, f.beta);
         if (f.static_eval >= f.beta && pos.e.null_ok) {
             make_null_move(pos);
@@ -207,14 +224,7 @@ static i32 zw_next(SearchContext& ctx) {
         const bool quiet = is_quiet_move(pos, m);
         const bool checking = quiet && gives_check(pos, m);
         if (f.futile && f.best > -SCORE_MATE && quiet && !checking && !passer) continue;
-        f.ext = 0;
-        if (f.pick_stage == PICK_REST && f.move_index >= option_value(OPTION_LMR_MIND) && !f.in_check &&
-            f.depth >= option_value(OPTION_LMR_DEPTH) * 256 && !passer && quiet && !checking) {
-            f.reductions++;
-            const i64 fact = option_value(OPTION_LMR_EXTEND_FACT);
-            const i64 first = fact != 0 ? 64 * (f.reductions / fact) : 0;
-            f.ext = static_cast<i32>(-first - 64 * option_value(OPTION_LMR_EXTEND_STATIC));
-        }
+        f.ext = late_move_reduction(f, quiet, checking, passer);
         make_move(pos, m, f.captured);
         push_child(ctx, f.depth + f.ext < 512 ? FRAME_QS_ENTER : FRAME_ZW_ENTER, FRAME_ZW_MOVE_DONE, -f.beta, 1 - f.beta,
                    -f.node_type, f.ext);
