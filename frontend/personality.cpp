@@ -26,12 +26,15 @@ constexpr std::size_t PIECE_MAX = 255;
 constexpr int INI_NESTING_MAX = 8;
 
 // The name becomes part of a path: one plain file name only, so that it cannot
-// reach outside the folder. Blanks would break the combo's "var" list.
+// reach outside the folder.
 bool is_plain_name(const std::string& name) {
     if (name.empty() || name[0] == '.') return false;
-    for (char c : name)
-        if (c == '/' || c == '\\' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0') return false;
-    return true;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// Blanks and line ends would break the combo's "var" list and its option line.
+bool is_listable_name(const std::string& name) {
+    return is_plain_name(name) && name.find_first_of(" \t\n\r") == std::string::npos;
 }
 
 // The files being read, innermost last, to refuse one that includes itself.
@@ -71,7 +74,7 @@ void list_personalities() {
     for (const std::string& file : files) {
         if (file.size() <= SUFFIX_LEN || file.compare(file.size() - SUFFIX_LEN, SUFFIX_LEN, INI_SUFFIX) != 0) continue;
         const std::string name = file.substr(0, file.size() - SUFFIX_LEN);
-        if (!is_plain_name(name)) continue;
+        if (!is_listable_name(name)) continue;
         if (file.find("default") != std::string::npos) {
             std::printf("Illegal Personality Name: %s\n", file.c_str());
             continue;

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -139,6 +140,16 @@ TEST_F(LearningTest, ReadOnlyFileIsStillLoaded) {
             _exit(learn_table[0].key == 5 && learn_table[0].score == 40 && learn_generation == 3 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(LearningTest, LearningFileThatIsNoRegularFileIsLeftAlone) {
+    ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+    load_learning();  // must not wait for a writer
+    EXPECT_EQ(learn_generation, 0u);
+    store_learning(1, 256, 0);
+    EXPECT_EQ(capture_stdout(save_learning), "info string Cannot save learn.lrn: Invalid argument\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(file()));
+    EXPECT_TRUE(only_learn_file_in(dir.path));
 }
 
 TEST_F(LearningTest, LearningOffLeavesTheFileAsItWas) {

@@ -88,7 +88,7 @@ TEST_F(PersonalityTest, PersonalitiesStackAndMainRestoresTheDefaults) {
     EXPECT_EQ(option_value(OPTION_AGGRESSION), 170);
 }
 
-TEST_F(PersonalityTest, MissingOrUnsafeNamesOpenNothing) {
+TEST_F(PersonalityTest, OnlyPlainNamesAreOpened) {
     // Each of these files would set Aggression if it were read.
     write_file(dir.path / "x.ini", "setoption name Aggression value 150\n");
     std::filesystem::create_directory(dir.path / "personalities" / "sub");
@@ -100,6 +100,10 @@ TEST_F(PersonalityTest, MissingOrUnsafeNamesOpenNothing) {
         EXPECT_EQ(option_value(OPTION_AGGRESSION), 100) << name;
         set_personality("main");
     }
+    // Not offered in the list, but a plain name all the same.
+    personality_file("a b", "setoption name Aggression value 150\n");
+    EXPECT_EQ(set_personality("a b"), "info string Loading ini file 'personalities/a b.ini'\n");
+    EXPECT_EQ(option_value(OPTION_AGGRESSION), 150);
 }
 
 TEST_F(PersonalityTest, OnlyRegularFilesOfBoundedPathsAreRead) {
