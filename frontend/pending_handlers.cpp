@@ -12,7 +12,6 @@
 // eval
 
 // search
-void allocate_main_thread_block() {}
 void init_lag_statistics() {}
 void set_tb_path() {}
 void set_tb_cache() {}
@@ -27,3 +26,50 @@ void run_analyze(const char*) {}
 // book and learning
 void load_book() {}
 
+// root driver
+#include "search/root_driver.h"
+#include "search/search_state.h"
+void start_search() { search_state = SEARCH_IDLE; }
+void record_best(Move, Move, i32) {}
+Move find_quick_move(i32) { return 0; }
+Move choose_ponder_move(Move) { return 0; }
+int allows_repetition(Position&, Move) { return 0; }
+void shift_killers() {}
+void clear_killers(int) {}
+void score_moves(int, const Position&, MoveEntry*, int) {}
+
+// time control
+#include "search/time_control.h"
+u32 go_flags;
+i32 clock_time[2];
+i32 clock_inc[2];
+i32 clock_prev[2];
+i32 limit_movestogo;
+i32 limit_depth;
+i32 limit_nodes;
+i32 limit_mate;
+i32 limit_movetime;
+u64 search_start;
+u64 time_reference;
+u64 time_budget;
+u64 time_limit;
+i32 lag_mean;
+i32 lag_samples;
+i32 lag_max;
+void run_go_search() {}
+void set_time_budget() {}
+int check_stop(int) { return search_state == SEARCH_IDLE; }
+int check_time() { return 0; }
+int check_iteration_stop() { return search_state == SEARCH_IDLE; }
+
+// result lines
+#include "search/result_lines.h"
+void report_pv(int, i32, i32, Move) {}
+void build_pv(int, PvLine&, Move) {}
+u64 compute_nps(u64, u64) { return 0; }
+void report_hashfull() {}
+void report_currline(int, int) {}
+void report_currmove(Move, int, int) {}
+void print_search_header() {}
+void print_bestmove_ponder(Move, Move) {}
+void print_bestmove(Move) {}

@@ -1,0 +1,17 @@
+// The root driver: one whole search on the main thread, iterative deepening
+// with an aspiration window, and the root's helpers.
+#pragma once
+
+#include "board/position.h"
+#include "board/types.h"
+
+// Runs one search synchronously; search_state, go_flags, the limits,
+// engine_side and search_start are set by the caller. Leaves search_state idle.
+void start_search();
+void record_best(Move move, Move ponder, i32 score);
+Move find_quick_move(i32 timed);
+Move choose_ponder_move(Move best);
+int allows_repetition(Position& pos, Move move);
+void shift_killers();
+void clear_killers(int thread);
+void score_moves(int thread, const Position& pos, MoveEntry* list, int count);

@@ -1,0 +1,89 @@
+#include "search/transposition_table.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "frontend/options.h"
+#include "search/root_state.h"
+#include "search/search_state.h"
+#include "search/thread_block.h"
+
+HashEntry* hash_table = nullptr;
+u64 hash_entries = 0;
+u64 hash_mask = 0;
+u64 hash_used = 0;
+
+static void* calloc_entries(std::size_t entries) { return std::calloc(entries, sizeof(HashEntry)); }
+void* (*tt_allocate)(std::size_t entries) = calloc_entries;
+
+i32 probe_tt(int thread, const Position& pos, const SearchFrame& frame, i32 alpha, i32 beta, Move& move) {
+    if (hash_entries == 0) return SCORE_NONE;
+    const HashEntry entry = hash_table[pos.key & hash_mask];
+    if (entry.check != tt_check_word(pos.key, pos.side, entry.score, entry.move, entry.depth, entry.bound))
+        return SCORE_NONE;
+    move = entry.move;
+    if (entry.depth < frame.depth / ONE_PLY || pos.fifty >= 76 || entry.contempt_side != engine_side)
+        return SCORE_NONE;
+    const i32 s = score_from_tt(entry.score, thread_block(thread).ply);
+    if (entry.bound == BOUND_EXACT || (entry.bound == BOUND_UPPER && s <= alpha) ||
+        (entry.bound == BOUND_LOWER && s >= beta))
+        return s;
+    return SCORE_NONE;
+}
+
+void store_tt(int thread, const Position& pos, const SearchFrame& frame, i32 score, Bound bound, Move move) {
+    if (hash_entries == 0 || search_state == SEARCH_IDLE) return;
+    HashEntry& entry = hash_table[pos.key & hash_mask];
+    i32 s = score_to_tt(score, thread_block(thread).ply);
+    if (pos.fifty > 75) {
+        s = SCORE_ILLEGAL;
+        bound = BOUND_UPPER;
+    }
+    if (entry.check == 0) hash_used++;
+    const u8 depth = static_cast<u8>(frame.depth > 0 ? frame.depth / ONE_PLY : 0);
+    entry.score = static_cast<i16>(s);
+    entry.bound = bound;
+    entry.depth = depth;
+    entry.contempt_side = static_cast<u8>(engine_side);
+    entry.move = move;
+    entry.check = tt_check_word(pos.key, pos.side, s, move, depth, bound);
+}
+
+void free_tt() {
+    std::free(hash_table);
+    hash_table = nullptr;
+    hash_entries = 0;
+    hash_mask = 0;
+}
+
+void resize_tt() {
+    const u64 n = static_cast<u64>(option_value(OPTION_HASH)) * 65536;
+    if (n == hash_entries) return;
+    HashEntry* table = static_cast<HashEntry*>(tt_allocate(n));
+    if (table == nullptr) {
+        free_tt();
+        return;
+    }
+    if (n <= hash_entries) {
+        std::memcpy(table, hash_table, n * sizeof(HashEntry));
+    } else {
+        for (u64 i = 0; i < hash_entries; i++) {
+            const HashEntry& e = hash_table[i];
+            if (e.check == 0) continue;
+            // The check word without the entry's own fields is key ^ side; the
+            // side sits in bit 0, which the old slot index still holds from the key.
+            const u64 keyside = e.check ^ static_cast<u64>(static_cast<i64>(e.score)) ^ e.move ^ e.depth ^ e.bound;
+            const u64 key = (keyside & ~u64(1)) | (i & 1);
+            table[key & (n - 1)] = e;
+        }
+    }
+    std::free(hash_table);
+    hash_table = table;
+    hash_entries = n;
+    hash_mask = n - 1;
+}
+
+void clear_tt() {
+    hash_used = 0;
+    if (hash_table != nullptr) std::memset(hash_table, 0, hash_entries * sizeof(HashEntry));
+}
