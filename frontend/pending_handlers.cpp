@@ -2,11 +2,9 @@
 // from here when its real implementation lands.
 #include "board/see.h"
 #include "book/book.h"
-#include "book/learning.h"
 #include "eval/king_safety.h"
 #include "eval/tables.h"
 #include "frontend/commands.h"
-#include "frontend/personality.h"
 #include "search/search_init.h"
 #include "search/hash.h"
 #include "search/tablebase.h"
@@ -27,15 +25,6 @@ void run_analyze(const char*) {}
 
 // book and learning
 void load_book() {}
-void load_learning() {}
-void save_learning() {}
-
-// personalities and ini files
-std::string personality_list;
-// Only the built-in personality until the folder is listed.
-void list_personalities() { personality_list = "var main"; }
-void apply_personality() {}
-void load_inifile() {}
 
 #include "search/search_state.h"
 #include "search/book_glue.h"

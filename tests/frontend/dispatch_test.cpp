@@ -115,10 +115,14 @@ TEST_F(DispatchTest, StopIdlesTheSearchAndDropsUnprintedOutput) {
     EXPECT_EQ(capture_stdout([] { flush_output(true); }), "");
 }
 
-TEST_F(DispatchTest, QuitEndsTheProgramWithCodeZero) {
+TEST_F(DispatchTest, QuitSavesTheLearningFileAndEndsWithCodeZero) {
+    ScratchDir dir;
     EXPECT_EXIT(dispatch_command("quit"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(std::filesystem::file_size(dir.path / "learn.lrn"), 1152000u);
+    std::filesystem::remove(dir.path / "learn.lrn");
     search_state = SEARCH_PONDERING;
     EXPECT_EXIT(dispatch_command("quit"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(std::filesystem::file_size(dir.path / "learn.lrn"), 1152000u);
 }
 
 // A line that must wait for the search stops it and is read again next; one

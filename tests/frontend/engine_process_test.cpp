@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -93,13 +94,23 @@ void expect_uci_answer(const std::vector<std::string>& lines, std::size_t at) {
     EXPECT_EQ(lines[at + 38], "uciok");
 }
 
+// The index of the first line after the start-up notices, which end with the
+// missing "default.ini".
+std::size_t after_start_up(const std::vector<std::string>& lines) {
+    for (std::size_t i = 4; i < lines.size(); i++)
+        if (lines[i] == "Cannot open default.ini") return i + 1;
+    ADD_FAILURE() << "no \"Cannot open default.ini\" line";
+    return lines.size();
+}
+
 TEST_F(EngineProcessTest, UciSessionEndsWithQuit) {
     EngineRun run = run_engine(dir.path, "uci\nquit\nuci\n");
     EXPECT_TRUE(exited_with(run, 0));
     std::vector<std::string> lines = lines_of(run.out);
     expect_banner(lines);
-    expect_uci_answer(lines, 4);
-    EXPECT_EQ(lines.size(), 4u + 39u);  // nothing after "quit"
+    std::size_t at = after_start_up(lines);
+    expect_uci_answer(lines, at);
+    EXPECT_EQ(lines.size(), at + 39u);  // nothing after "quit"
 }
 
 TEST_F(EngineProcessTest, EndOfInputEndsTheProgramAfterTheLastLine) {
@@ -108,11 +119,12 @@ TEST_F(EngineProcessTest, EndOfInputEndsTheProgramAfterTheLastLine) {
     EXPECT_TRUE(exited_with(run, 0));
     std::vector<std::string> lines = lines_of(run.out);
     expect_banner(lines);
-    ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[4], "info string ERROR: Value Out of Bound!");
-    EXPECT_EQ(lines[5], "info string ERROR: Unknown Option: setoption name Foo value 1");
-    expect_uci_answer(lines, 6);
-    EXPECT_EQ(lines.size(), 6u + 39u);
+    std::size_t at = after_start_up(lines);
+    ASSERT_GE(lines.size(), at + 2);
+    EXPECT_EQ(lines[at], "info string ERROR: Value Out of Bound!");
+    EXPECT_EQ(lines[at + 1], "info string ERROR: Unknown Option: setoption name Foo value 1");
+    expect_uci_answer(lines, at + 2);
+    EXPECT_EQ(lines.size(), at + 2 + 39u);
 }
 
 TEST_F(EngineProcessTest, DebugLogIsWrittenInTheWorkingDirectory) {
@@ -133,6 +145,48 @@ TEST_F(EngineProcessTest, ClosedOutputEndsTheProgramQuietly) {
     EngineRun run = run_engine(dir.path, "uci\n", out[1], true);
     close(out[1]);
     EXPECT_TRUE(exited_with(run, 0)) << run.status;
+}
+
+TEST_F(EngineProcessTest, LearningFileIsCreatedAtStartAndWrittenOnQuit) {
+    const std::filesystem::path learn = dir.path / "learn.lrn";
+    EngineRun run = run_engine(dir.path, "uci\n");  // ends at end of input: no save
+    EXPECT_TRUE(exited_with(run, 0));
+    ASSERT_TRUE(std::filesystem::exists(learn));
+    EXPECT_EQ(std::filesystem::file_size(learn), 0u);
+    run = run_engine(dir.path, "quit\n");
+    EXPECT_TRUE(exited_with(run, 0));
+    EXPECT_EQ(read_file(learn), std::string(1152000, '\0'));
+}
+
+TEST_F(EngineProcessTest, LearningFileRoundTripsAndLearningOffKeepsIt) {
+    const std::filesystem::path learn = dir.path / "learn.lrn";
+    std::string head(48, '\0');
+    for (std::size_t i = 0; i < 16; i++) head[i] = static_cast<char>(i + 1);  // two keys, ages 0
+    write_file(learn, head);
+    EngineRun run = run_engine(dir.path, "setoption name Learning value false\nquit\n");
+    EXPECT_TRUE(exited_with(run, 0));
+    EXPECT_EQ(read_file(learn), head);
+    run = run_engine(dir.path, "quit\n");
+    EXPECT_TRUE(exited_with(run, 0));
+    EXPECT_EQ(read_file(learn), head + std::string(1152000 - head.size(), '\0'));
+}
+
+TEST_F(EngineProcessTest, StartUpReadsDefaultIniAndListsThePersonalities) {
+    write_file(dir.path / "default.ini", "setoption name Hash value 0\r\n");
+    std::filesystem::create_directory(dir.path / "personalities");
+    write_file(dir.path / "personalities" / "attack.ini", "");
+    EngineRun run = run_engine(dir.path, "uci\nquit\n");
+    EXPECT_TRUE(exited_with(run, 0));
+    std::vector<std::string> lines = lines_of(run.out);
+    expect_banner(lines);
+    auto at = std::find(lines.begin(), lines.end(), "info string Loading ini file 'default.ini'");
+    ASSERT_NE(at, lines.end()) << run.out;
+    ASSERT_NE(at + 1, lines.end());
+    EXPECT_EQ(at[1], "info string ERROR: Value Out of Bound!");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "option name Personality type combo default main var main var attack"),
+              lines.end())
+        << run.out;
 }
 
 }  // namespace

@@ -133,6 +133,14 @@ inline std::string read_file(const std::filesystem::path& p) {
     return out;
 }
 
+// Creates or replaces the file at p with exactly bytes.
+inline void write_file(const std::filesystem::path& p, const std::string& bytes) {
+    if (FILE* f = std::fopen(p.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
 // The lines of text without their line feeds; a last unterminated line counts.
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

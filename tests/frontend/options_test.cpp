@@ -202,8 +202,9 @@ TEST_F(OptionsTest, DefaultsResetOneGroupAndRunItsCallbacksInTableOrder) {
     option_table[OPTION_KNIGHT].on_change = mark_knight;
     call_order.clear();
     apply_option_defaults(GROUP_UCI);
-    // Unchanged values and the button run their callbacks too.
-    EXPECT_EQ(call_order, "HCI");
+    // Unchanged values and the button run their callbacks too; "Personality"
+    // at "main" sets the piece values' defaults once more.
+    EXPECT_EQ(call_order, "HCNI");
     EXPECT_EQ(option_value(OPTION_HASH), 128);
     EXPECT_EQ(option_table[OPTION_HASHFULL].max, 0);
 }
