@@ -24,7 +24,6 @@ void execute_go(const char*) {}
 void handle_ponderhit() {}
 void run_bench(const char*) {}
 void run_profile(const char*) {}
-void run_analyze(const char*) {}
 
 // book and learning
 void load_book() {}

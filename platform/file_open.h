@@ -1,4 +1,4 @@
-// Opening files named from outside (options, ini lines).
+// Opening files named from outside (options, ini lines, test files).
 #pragma once
 
 #include <cstdio>
@@ -7,3 +7,7 @@
 // only when it is a regular file: a directory, FIFO or device gives nullptr,
 // and the open never blocks.
 std::FILE* open_regular_file(const char* path, const char* mode);
+
+// The same, but also nullptr when path names the file that other has open
+// (same device and inode, whatever the name); "w" then truncates nothing.
+std::FILE* open_regular_file_apart(const char* path, const char* mode, std::FILE* other);
