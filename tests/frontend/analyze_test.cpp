@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
+#include <cstdio>
 
 #include "frontend/analyze.h"
 #include "frontend/command_reader.h"
@@ -32,6 +32,29 @@ protected:
     }
     static std::string analyze(const std::string& line) { return run_on_exact_text(run_analyze, line.c_str()); }
 };
+
+// The columns behind the solution's empty one: "time,score (depth),pv,solved".
+struct ResultColumns {
+    unsigned long long time = 0;
+    int score = 0, depth = 0, solved = -1;
+    std::string pv;
+};
+
+bool read_result_columns(const std::string& text, ResultColumns& out) {
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%llu,%d (%d),%n", &out.time, &out.score, &out.depth, &used) != 3 || used == 0)
+        return false;
+    const std::size_t last = text.rfind(',');
+    if (last < static_cast<std::size_t>(used) || last + 2 != text.size()) return false;
+    out.pv = text.substr(used, last - used);
+    if (out.pv.find_first_not_of("abcdefgh12345678qrbn ") != std::string::npos) return false;
+    if (text[last + 1] != '0' && text[last + 1] != '1') return false;
+    out.solved = text[last + 1] - '0';
+    // Each number must read back as written.
+    const std::string numbers = std::to_string(out.time) + "," + std::to_string(out.score) + " (" +
+                                std::to_string(out.depth) + "),";
+    return text.compare(0, used, numbers) == 0;
+}
 
 const char USAGE[] = "ERROR: The Analyze command must be in the form 'analyze <time in ms> <file>'!\n";
 const char NO_REPORT[] = "ERROR: Can't write to file 'analyze.csv'";
@@ -184,7 +207,6 @@ TEST_F(AnalyzeTest, ReportHasTheHeaderAndARowForEveryLine) {
     EXPECT_EQ(rows[5], "");
     EXPECT_EQ(rows[6], "id,fen,solution,,time,score (depth),pv,solved");
     // What the search finds does not change these columns.
-    const std::regex searched("(-?\\d+) \\((\\d+)\\),([a-h1-8qrbn ]*),([01])");
     struct {
         const char* start;  // the row up to its time column
         const char* time;   // nullptr: up to the search
@@ -203,17 +225,13 @@ TEST_F(AnalyzeTest, ReportHasTheHeaderAndARowForEveryLine) {
         const std::string start = expected[i].start;
         ASSERT_EQ(row.substr(0, start.size()), start) << row;
         if (expected[i].solved == -2) continue;
-        const std::string rest = row.substr(start.size());
-        const std::size_t comma = rest.find(',');
-        ASSERT_NE(comma, std::string::npos) << row;
+        ResultColumns result;
+        ASSERT_TRUE(read_result_columns(row.substr(start.size()), result)) << row;
         if (expected[i].time) {
-            EXPECT_EQ(rest.substr(0, comma), expected[i].time) << row;
+            EXPECT_EQ(std::to_string(result.time), expected[i].time) << row;
         }
-        std::smatch m;
-        const std::string tail = rest.substr(comma + 1);
-        ASSERT_TRUE(std::regex_match(tail, m, searched)) << row;
         if (expected[i].solved >= 0) {
-            EXPECT_EQ(m[4], std::to_string(expected[i].solved)) << row;
+            EXPECT_EQ(result.solved, expected[i].solved) << row;
         }
     }
 }
@@ -241,7 +259,6 @@ TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
     ASSERT_EQ(rows.size(), 11u);
     EXPECT_EQ(rows[2], "File: suite.epd");
     EXPECT_EQ(rows[3], "Movetime: 200ms");
-    const std::regex solved("(\\d+),(-?\\d+) \\((\\d+)\\),([a-h1-8qrbn ]*),1");
     struct {
         const char* start;
         const char* first_pv_move;  // nullptr: any
@@ -260,12 +277,12 @@ TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
             EXPECT_EQ(row, start);
             continue;
         }
-        std::smatch m;
-        const std::string rest = row.substr(start.size());
-        ASSERT_TRUE(std::regex_match(rest, m, solved)) << row;
-        EXPECT_LE(std::stoull(m[1]), 200u) << row;
-        EXPECT_EQ(std::stoi(m[2]) > 31000, expected[i].mate) << row;
-        const std::string pv = m[4];
+        ResultColumns result;
+        ASSERT_TRUE(read_result_columns(row.substr(start.size()), result)) << row;
+        EXPECT_EQ(result.solved, 1) << row;
+        EXPECT_LE(result.time, 200u) << row;
+        EXPECT_EQ(result.score > 31000, expected[i].mate) << row;
+        const std::string& pv = result.pv;
         if (expected[i].first_pv_move && !pv.empty()) {
             EXPECT_EQ(pv.substr(0, 4), expected[i].first_pv_move) << row;
         }
