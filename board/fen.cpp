@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/attacks.h"
+#include "board/field_scanner.h"
 #include "board/position.h"
 #include "board/zobrist.h"
 
@@ -13,53 +14,6 @@ namespace {
 constexpr int BOARD_FIELD_MAX = 79;
 constexpr int CASTLING_FIELD_MAX = 11;
 constexpr int EP_FIELD_MAX = 3;
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// A cursor over the text that reads fields the way a "%s %c %s %s %d %d" scan
-// would, but never past a field's capacity and without overflow.
-struct Scanner {
-    const char* p;
-
-    void skip_blanks() {
-        while (*p && is_blank(*p)) p++;
-    }
-    // Reads a blank-delimited word; returns its full length (which may exceed cap,
-    // in which case only cap characters are stored).
-    int word(char* out, int cap) {
-        skip_blanks();
-        int len = 0;
-        while (*p && !is_blank(*p)) {
-            if (len < cap) out[len] = *p;
-            len++;
-            p++;
-        }
-        out[len < cap ? len : cap] = 0;
-        return len;
-    }
-    bool character(char& out) {
-        skip_blanks();
-        if (!*p) return false;
-        out = *p++;
-        return true;
-    }
-    // An optional sign and at least one digit; a value beyond the int range saturates.
-    bool integer(long long& out) {
-        skip_blanks();
-        const char* q = p;
-        bool negative = false;
-        if (*q == '+' || *q == '-') negative = *q++ == '-';
-        if (*q < '0' || *q > '9') return false;
-        long long v = 0;
-        while (*q >= '0' && *q <= '9') {
-            if (v < 100000000000LL) v = v * 10 + (*q - '0');
-            q++;
-        }
-        p = q;
-        out = negative ? -v : v;
-        return true;
-    }
-};
 
 void say(const char* line) { std::fputs(line, stdout); }
 
@@ -100,7 +54,7 @@ void parse_fen(const char* text) {
     char board_field[BOARD_FIELD_MAX + 1], castling_field[CASTLING_FIELD_MAX + 1], ep_field[EP_FIELD_MAX + 1];
     char side_char = 0;
     long long fifty = 0, move_number = 0;
-    Scanner in{text ? text : ""};
+    FieldScanner in{text ? text : ""};
     int n = 0;
     const int board_len = in.word(board_field, BOARD_FIELD_MAX);
     int castling_len = 0, ep_len = 0;

@@ -23,14 +23,24 @@ static bool input_ended = false;
 // An over-long line is being dropped up to its line feed.
 static bool skipping_long_line = false;
 static char read_chunk[MAX_LINE_LENGTH + 1];
+// Lines put back while held, each with its line feed.
+static bool holding_put_backs = false;
+static std::string held_lines;
 
 void reset_input() {
     input_buffer.clear();
     input_ended = false;
     skipping_long_line = false;
+    holding_put_backs = false;
+    held_lines.clear();
 }
 
 void put_back_line(const char* line) {
+    if (holding_put_backs) {
+        held_lines += line;
+        held_lines += '\n';
+        return;
+    }
     std::string front = line;
     front += '\n';
     input_buffer.insert(0, front);
@@ -42,6 +52,14 @@ void wait_for_command() {
     if (input_ended || input_buffer.find('\n') != std::string::npos) return;
     std::fflush(stdout);
     wait_for_input(stdin_handle, 100);
+}
+
+void hold_put_back_lines() { holding_put_backs = true; }
+
+void release_put_back_lines() {
+    holding_put_backs = false;
+    input_buffer.insert(0, held_lines);
+    held_lines.clear();
 }
 
 int poll_input() {
@@ -95,6 +113,8 @@ static void read_more() {
 
 // The next line to dispatch, or false when there is none now.
 static bool next_line(std::string& line) {
+    // Everything behind a held line waits with it.
+    if (!held_lines.empty()) return false;
     if (take_line(line)) return true;
     if (!input_ended) {
         if (!poll_input()) return false;

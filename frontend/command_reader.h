@@ -25,3 +25,9 @@ void wait_for_command();
 // Inserts line and a line feed ahead of all pending input, to be read again
 // once the running search has returned.
 void put_back_line(const char* line);
+// A command that runs several searches in a row holds the lines put back
+// during it: each waits aside, nothing behind it is read, and every later
+// search runs undisturbed until the command releases them, in their order,
+// ahead of all pending input.
+void hold_put_back_lines();
+void release_put_back_lines();

@@ -21,7 +21,6 @@ void execute_go(const char*) {}
 void handle_ponderhit() {}
 void run_bench(const char*) {}
 void run_profile(const char*) {}
-void run_analyze(const char*) {}
 
 // book and learning
 void load_book() {}
@@ -29,7 +28,6 @@ void load_book() {}
 #include "search/search_state.h"
 #include "search/book_glue.h"
 Move choose_book_move(MoveEntry*, i32&, i32) { return 0; }
-void store_learning(u64, i32, i32) {}
 void resize_thread_pool() {}
 
 // time control
@@ -53,9 +51,10 @@ i32 lag_max;
 void run_go_search() {}
 void set_time_budget() {}
 #include "search/root_state.h"
-int check_stop(int) { return search_state == SEARCH_IDLE || ((go_flags & GO_NODES) && node_count >= (u64)limit_nodes); }
+#include "platform/clock.h"
+int check_stop(int) { return search_state == SEARCH_IDLE || ((go_flags & GO_NODES) && node_count >= (u64)limit_nodes) || ((go_flags & GO_MOVETIME) && gettime() - search_start >= time_budget); }
 int check_time() { return 0; }
-int check_iteration_stop() { return search_state == SEARCH_IDLE || ((go_flags & GO_DEPTH) && iteration_depth > limit_depth * 256) || ((go_flags & GO_NODES) && node_count >= (u64)limit_nodes); }
+int check_iteration_stop() { return search_state == SEARCH_IDLE || ((go_flags & GO_MOVETIME) && gettime() - search_start >= time_budget) || ((go_flags & GO_DEPTH) && iteration_depth > limit_depth * 256) || ((go_flags & GO_NODES) && node_count >= (u64)limit_nodes); }
 
 // result lines
 #include "search/result_lines.h"
@@ -70,6 +69,4 @@ void print_bestmove_ponder(Move, Move) {}
 void print_bestmove(Move) {}
 
 // tablebases and learning
-#include "search/learn_probe.h"
 int probe_tb(int, const Position&, int, i32&) { return 0; }
-bool probe_learning(u64, i32, i32&) { return false; }

@@ -4,7 +4,7 @@
 #include "frontend/options.h"
 #include "frontend/output.h"
 #include "search/draw_score.h"
-#include "search/learn_probe.h"
+#include "book/learning.h"
 #include "search/node_steps.h"
 #include "search/pv_store.h"
 #include "search/result_lines.h"
@@ -100,7 +100,7 @@ i32 pv_enter(SearchContext& ctx) {
     }
     if (ply == 1) {
         i32 learned;
-        if (probe_learning(pos.key, f.depth, learned)) {
+        if (probe_learning(pos.key, f.depth, &learned)) {
             // Learned at the root of an older search: one ply nearer to it here.
             if (learned > 30000) learned--;
             else if (learned < -30000) learned++;

@@ -58,6 +58,25 @@ TEST_F(CommandReaderTest, PutBackLinesComeBeforeEverythingPending) {
     EXPECT_EQ(run_reader(), unknown_option("setoption name Partial value 1"));
 }
 
+// A command of many searches keeps a line that stopped one of them, and all
+// input behind it, until it has ended; then they run in their order.
+TEST_F(CommandReaderTest, HeldPutBackLinesWaitUntilReleased) {
+    InputPipe in;
+    search_state = SEARCH_THINKING;
+    in.send(line_for("A") + "\n" + line_for("B") + "\n");
+    EXPECT_EQ(run_reader(), unknown_option(line_for("A")));
+    hold_put_back_lines();
+    put_back_line(line_for("Held").c_str());
+    EXPECT_EQ(run_reader(3), "");
+    in.close_writer();  // not even the end of the input ends the program now
+    EXPECT_EQ(run_reader(), "");
+    release_put_back_lines();
+    EXPECT_EQ(run_reader(2), unknown_option(line_for("Held")) + unknown_option(line_for("B")));
+    // Released, a put-back goes to the front again at once.
+    put_back_line(line_for("Again").c_str());
+    EXPECT_EQ(run_reader(), unknown_option(line_for("Again")));
+}
+
 TEST_F(CommandReaderTest, PutBackFitsEvenInFrontOfAFullBuffer) {
     std::string partial(MAX_LINE_LENGTH, 'p');
     InputFile in(line_for("A") + "\n" + partial);

@@ -98,4 +98,34 @@ TEST(FileOpenTest, OnlyRegularFilesOpenAndNothingBlocks) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(FileOpenTest, TheOpenFileItselfIsRefusedUnderAnyName) {
+    char tmpl[] = "/tmp/tarn_open_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::filesystem::path dir = tmpl;
+    const std::string kept = (dir / "kept.txt").string(), link = (dir / "link.txt").string(),
+                      other = (dir / "other.txt").string();
+    for (const std::string& name : {kept, other}) {
+        std::FILE* f = std::fopen(name.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("old\n", f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(::link(kept.c_str(), link.c_str()), 0);
+    std::FILE* open_one = open_regular_file(kept.c_str(), "r");
+    ASSERT_NE(open_one, nullptr);
+    for (const std::string& name : {kept, link})
+        for (const char* mode : {"w", "a", "r"})
+            EXPECT_EQ(open_regular_file_apart(name.c_str(), mode, open_one), nullptr) << name << " " << mode;
+    char buf[16] = {};
+    EXPECT_NE(std::fgets(buf, sizeof buf, open_one), nullptr);
+    EXPECT_STREQ(buf, "old\n");  // nothing truncated it
+
+    std::FILE* f = open_regular_file_apart(other.c_str(), "w", open_one);
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(std::filesystem::file_size(other), 0u);
+    std::fclose(open_one);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "search/search_state.h"
 #include "search/thread_block.h"
 #include "search/time_control.h"
+#include "tests/board/gen_test_support.h"
 #include "tests/test_support.h"
 
 inline void init_search_engine_once() {
@@ -74,11 +75,6 @@ inline std::string search_nodes(int nodes) {
     });
 }
 
-inline std::string move_text(Move m) {
-    char buf[16];
-    format_move(m, buf);
-    return buf;
-}
 
 class SearchTest : public ::testing::Test {
 protected:

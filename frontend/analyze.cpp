@@ -1,0 +1,245 @@
+#include "frontend/analyze.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "board/fen.h"
+#include "board/field_scanner.h"
+#include "board/position.h"
+#include "frontend/build_info.h"
+#include "frontend/command_reader.h"
+#include "frontend/commands.h"
+#include "frontend/san_moves.h"
+#include "platform/file_open.h"
+#include "search/hash.h"
+#include "platform/clock.h"
+#include "search/result_lines.h"
+#include "search/root_driver.h"
+#include "search/root_state.h"
+#include "search/search_state.h"
+#include "search/time_control.h"
+
+namespace {
+
+const char REPORT_FILE[] = "analyze.csv";
+const char REPORT_ERROR[] = "ERROR: Can't write to file 'analyze.csv'";
+// Test files are read in pieces of at most 255 characters; each piece is a line.
+constexpr int TEST_PIECE_SIZE = 256;
+// Nothing shorter can hold a position with its operations.
+constexpr std::size_t SHORTEST_TEST_LINE = 18;
+
+// What one search of a test position found.
+struct SearchOutcome {
+    Move best_move = 0;
+    i32 score = 0;
+    i32 depth = 0;   // plies
+    u64 time = 0;    // ms after the start at which best_move was found
+    std::string pv;  // coordinate moves separated by blanks
+};
+
+// Searches root_position for ms milliseconds from a fresh start (empty hash
+// tables and killers; the history table stays).
+void search_position_for(u64 ms, SearchOutcome& out) {
+    out = SearchOutcome{};
+    clear_hash();
+    clear_killers(0);
+    engine_side = NO_ENGINE_SIDE;
+    search_start = gettime();
+    iteration_depth = 0;
+    node_count = 0;
+    search_state = SEARCH_THINKING;
+    time_budget = ms;
+    go_flags = GO_MOVETIME;
+    start_search();
+    static PvLine line;
+    line.count = 0;
+    build_pv(0, line, 0);
+    char text[16];
+    for (int i = 0; i < line.count; i++) {
+        if (i > 0) out.pv += ' ';
+        format_move(line.moves[i], text);
+        out.pv += text;
+    }
+    out.best_move = best_move;
+    out.score = best_score;
+    out.depth = best_depth;
+    out.time = best_time;
+}
+
+// The report for writing ("w") or appending ("a"); never the test file itself.
+std::FILE* open_report(const char* mode, std::FILE* tests) {
+    return open_regular_file_apart(REPORT_FILE, mode, tests);
+}
+
+bool write_header(std::FILE* tests, const std::string& name, u64 ms) {
+    std::FILE* report = open_report("w", tests);
+    if (!report) return false;
+    char now[64] = "";
+    std::time_t t = std::time(nullptr);
+    std::tm local {};
+    if (localtime_r(&t, &local)) std::strftime(now, sizeof now, "%d.%m.%Y %H:%M:%S", &local);
+    std::fprintf(report, "Tarn %s (built %s %s) by Anselm Ruvik and Ivor Brannock\n\n", engine_version, build_date,
+                 build_time);
+    std::fprintf(report, "File: %s\nMovetime: %" PRIu64 "ms\n%s\n\n", name.c_str(), ms, now);
+    std::fputs("id,fen,solution,,time,score (depth),pv,solved\n", report);
+    return std::fclose(report) == 0;
+}
+
+// Searches one line and writes its row; false when the report cannot be opened.
+bool analyze_line(std::FILE* tests, int id, const char* line, u64 ms) {
+    std::FILE* report = open_report("a", tests);
+    if (!report) return false;
+    TestLine parts;
+    if (!split_test_line(line, parts)) {
+        std::printf("Invalid Line: %s\n", line);
+        std::fprintf(report, "#INV#,%s\n", line);
+        std::fclose(report);
+        return true;
+    }
+    parse_fen(parts.position.c_str());
+    Solution solution;
+    read_solution(parts.operations, solution);
+    // The first half of the row is out before the search, so an interrupted
+    // run still shows which position it was on.
+    std::fprintf(report, "%d,%s,%s", id, parts.position.c_str(), solution_text(solution).c_str());
+    std::fclose(report);
+
+    SearchOutcome found;
+    search_position_for(ms, found);
+    u64 time = found.time < ms ? found.time : ms;
+    const int solved = judge_solution(solution, found.best_move, ms, time);
+
+    report = open_report("a", tests);
+    if (!report) return false;
+    std::fprintf(report, ",,%" PRIu64 ",%d (%d),%s,%d\n", time, found.score, found.depth, found.pv.c_str(), solved);
+    std::fclose(report);
+    return true;
+}
+
+void analyze_lines(std::FILE* tests, u64 ms) {
+    char piece[TEST_PIECE_SIZE];
+    for (int id = 1; std::fgets(piece, sizeof piece, tests); id++) {
+        char* end = std::strchr(piece, '\n');
+        if (end) {
+            if (end > piece && end[-1] == '\r') end--;
+            *end = 0;
+        }
+        if (std::strlen(piece) < SHORTEST_TEST_LINE) continue;
+        if (!analyze_line(tests, id, piece, ms)) {
+            std::fputs(REPORT_ERROR, stdout);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+bool read_analyze_command(const char* line, u64& ms, std::string& file) {
+    if (std::strncmp(line, "analyze", 7) != 0) return false;
+    const char* p = line + 7;
+    while (field_scan::is_blank(*p)) p++;
+    if (*p < '0' || *p > '9') return false;
+    u64 value = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        const u64 digit = static_cast<u64>(*p - '0');
+        value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
+    }
+    while (field_scan::is_blank(*p)) p++;
+    if (!*p) return false;
+    ms = value;
+    file = p;
+    return true;
+}
+
+bool split_test_line(const char* line, TestLine& out) {
+    FieldScanner in{line};
+    const char* word;
+    char side;
+    if (in.word_span(word) == 0 || !in.character(side) || in.word_span(word) == 0 || in.word_span(word) == 0)
+        return false;
+    const char* position_end = in.p;
+    const char* operations;
+    long long counter;
+    if (!in.integer(counter)) {
+        // Four fields: the operations follow the fourth and one blank.
+        operations = *position_end ? position_end + 1 : position_end;
+    } else {
+        if (!in.integer(counter)) return false;
+        position_end = in.p;
+        if (in.word_span(word) == 0) return false;
+        operations = word;
+    }
+    out.position.assign(line, position_end);
+    out.operations = operations;
+    return true;
+}
+
+void read_solution(const std::string& operations, Solution& out) {
+    out.kind = SOLUTION_NONE;
+    out.count = 0;
+    std::string ops = operations;
+    if (ops.empty() || ops.back() != ';') ops += ';';
+    for (std::size_t start = 0, end; start < ops.size(); start = end + 1) {
+        end = ops.find(';', start);
+        const std::string piece = ops.substr(start, end - start);
+        FieldScanner in{piece.c_str()};
+        const char *opcode, *operand;
+        const int opcode_len = in.word_span(opcode);
+        const char* moves = in.p;
+        if (opcode_len != 2 || in.word_span(operand) == 0) continue;
+        if (std::strncmp(opcode, "bm", 2) == 0)
+            out.kind = SOLUTION_BEST;
+        else if (std::strncmp(opcode, "am", 2) == 0)
+            out.kind = SOLUTION_AVOID;
+        else
+            continue;
+        out.count = parse_san_moves(moves, out.moves);
+    }
+}
+
+std::string solution_text(const Solution& solution) {
+    if (solution.kind == SOLUTION_NONE) return "-";
+    std::string text = solution.kind == SOLUTION_BEST ? "bm" : "am";
+    for (int i = 0; i < solution.count; i++) {
+        char move[6];
+        format_move(solution.moves[i], move);
+        text += ' ';
+        text += move;
+    }
+    return text;
+}
+
+int judge_solution(const Solution& solution, Move best, u64 ms, u64& time) {
+    bool listed = false;
+    for (int i = 0; i < solution.count; i++) listed = listed || solution.moves[i] == best;
+    int solved = 0;
+    if (solution.kind == SOLUTION_BEST) solved = listed;
+    if (solution.kind == SOLUTION_AVOID) solved = !listed;
+    if (!solved) time = ms;
+    return solved;
+}
+
+void run_analyze(const char* line) {
+    u64 ms = 0;
+    std::string name;
+    if (!read_analyze_command(line, ms, name)) {
+        std::printf("ERROR: The Analyze command must be in the form 'analyze <time in ms> <file>'!\n");
+        return;
+    }
+    std::FILE* tests = open_regular_file(name.c_str(), "r");
+    if (!tests) {
+        std::printf("ERROR: Cannot open %s!\n", name.c_str());
+        return;
+    }
+    if (write_header(tests, name, ms)) {
+        hold_put_back_lines();
+        analyze_lines(tests, ms);
+        release_put_back_lines();
+    } else {
+        std::fputs(REPORT_ERROR, stdout);
+    }
+    std::fclose(tests);
+    std::fflush(stdout);
+}

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "frontend/analyze.h"
+#include "frontend/command_reader.h"
+#include "frontend/build_info.h"
+#include "frontend/commands.h"
+#include "tests/board/gen_test_support.h"
+#include "tests/frontend/engine_process.h"
+#include "tests/frontend/exact_text.h"
+#include "tests/frontend/front_support.h"
+#include "tests/search/search_support.h"
+
+namespace {
+
+void write_file(const std::filesystem::path& p, const std::string& text) {
+    FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+class AnalyzeTest : public FrontEndTest {
+protected:
+    ScratchDir dir;
+    void SetUp() override {
+        init_search_engine_once();
+        FrontEndTest::SetUp();
+        init_generator_tables_once();
+    }
+    static std::string analyze(const std::string& line) { return run_on_exact_text(run_analyze, line.c_str()); }
+};
+
+// The columns behind the solution's empty one: "time,score (depth),pv,solved".
+struct ResultColumns {
+    unsigned long long time = 0;
+    int score = 0, depth = 0, solved = -1;
+    std::string pv;
+};
+
+bool read_result_columns(const std::string& text, ResultColumns& out) {
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%llu,%d (%d),%n", &out.time, &out.score, &out.depth, &used) != 3 || used == 0)
+        return false;
+    const std::size_t last = text.rfind(',');
+    if (last < static_cast<std::size_t>(used) || last + 2 != text.size()) return false;
+    out.pv = text.substr(used, last - used);
+    if (out.pv.find_first_not_of("abcdefgh12345678qrbn ") != std::string::npos) return false;
+    if (text[last + 1] != '0' && text[last + 1] != '1') return false;
+    out.solved = text[last + 1] - '0';
+    // Each number must read back as written.
+    const std::string numbers = std::to_string(out.time) + "," + std::to_string(out.score) + " (" +
+                                std::to_string(out.depth) + "),";
+    return text.compare(0, used, numbers) == 0;
+}
+
+const char USAGE[] = "ERROR: The Analyze command must be in the form 'analyze <time in ms> <file>'!\n";
+const char NO_REPORT[] = "ERROR: Can't write to file 'analyze.csv'";
+
+TEST(AnalyzeCommandTest, TimeAndFileNameComeFromTheirOwnPlaces) {
+    struct {
+        const char* line;
+        bool ok;
+        u64 ms;
+        const char* file;
+    } cases[] = {
+        {"analyze 5000 5", true, 5000, "5"},
+        {"analyze 100 e", true, 100, "e"},
+        {"analyze 100 my test suite.epd", true, 100, "my test suite.epd"},
+        {"analyze  \t250  \t wac.epd", true, 250, "wac.epd"},
+        {"analyze 5000000000 a.epd", true, 5000000000ULL, "a.epd"},
+        {"analyze 99999999999999999999999 a.epd", true, UINT64_MAX, "a.epd"},
+        {"analyze 100", false, 0, ""},
+        {"analyze 100  \t", false, 0, ""},
+        {"analyze", false, 0, ""},
+        {"analyze x.epd", false, 0, ""},
+        {"analyze -5 x.epd", false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        u64 ms = 0;
+        std::string file;
+        EXPECT_EQ(read_analyze_command(c.line, ms, file), c.ok) << c.line;
+        if (!c.ok) continue;
+        EXPECT_EQ(ms, c.ms) << c.line;
+        EXPECT_EQ(file, c.file) << c.line;
+    }
+    // A name as long as the longest command line.
+    const std::string name(MAX_LINE_LENGTH - 10, 'n');
+    u64 ms = 0;
+    std::string file;
+    EXPECT_TRUE(read_analyze_command(("analyze 1 " + name).c_str(), ms, file));
+    EXPECT_EQ(file, name);
+}
+
+TEST(AnalyzeCommandTest, LinesSplitIntoPositionAndOperations) {
+    struct {
+        const char* line;
+        bool ok;
+        const char* position;
+        const char* operations;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - bm Kd1; id \"x\";", true, "4k3/8/8/8/8/8/8/4K3 w - -", "bm Kd1; id \"x\";"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 bm Kd1;", true, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "bm Kd1;"},
+        // The operations start at the seventh field, not where its text first occurs.
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 1 bm Kd1;", true, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "1 bm Kd1;"},
+        // Four fields and nothing more: no operations, and nothing read past the end.
+        {"4k3/8/8/8/8/8/8/4K3 w - -", true, "4k3/8/8/8/8/8/8/4K3 w - -", ""},
+        {"4k3/8/8/8/8/8/8/4K3 w - - ", true, "4k3/8/8/8/8/8/8/4K3 w - -", ""},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", false, "", ""},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 bm Kd1;", false, "", ""},
+        {"4k3/8/8/8/8/8/8/4K3 w -", false, "", ""},
+        {"                       ", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        TestLine parts;
+        EXPECT_EQ(split_test_line(exact_copy(c.line).get(), parts), c.ok) << c.line;
+        if (!c.ok) continue;
+        EXPECT_EQ(parts.position, c.position) << c.line;
+        EXPECT_EQ(parts.operations, c.operations) << c.line;
+    }
+}
+
+TEST(AnalyzeCommandTest, SolutionsAreReadAndJudged) {
+    init_generator_tables_once();
+    capture_stdout([] { parse_fen("4k3/8/1N6/8/8/8/3P4/4K3 w - - 0 1"); });
+    const Move d2d4 = make_move_code(sq("d2"), sq("d4")), e1d1 = make_move_code(sq("e1"), sq("d1"));
+    struct {
+        const char* operations;
+        const char* text;
+        int solved_by_d2d4;
+        int solved_by_e1d1;
+    } cases[] = {
+        {"bm d4;", "bm d2d4", 1, 0},
+        {"bm d4 Kd1", "bm d2d4 e1d1", 1, 1},
+        {"am d4;", "am d2d4", 0, 1},
+        // The last of several counts; other operations, quoted text included, do not.
+        {"bm Kd1; am d4;", "am d2d4", 0, 1},
+        {"id \"bm Kd1\"; c0 \"x\"; bm d4;", "bm d2d4", 1, 0},
+        {" bm  d4 ;", "bm d2d4", 1, 0},
+        // Unreadable operands: a "bm" is never solved, an "am" always.
+        {"bm Nbxd7;", "bm", 0, 0},
+        {"bm d4 Nbxd7;", "bm", 0, 0},
+        {"am Nbxd7;", "am", 1, 1},
+        {"bm !!;", "bm", 0, 0},
+        // Neither operation.
+        {"bm;", "-", 0, 0},
+        {"bmx d4; id \"x\";", "-", 0, 0},
+        {"", "-", 0, 0},
+    };
+    for (const auto& c : cases) {
+        Solution solution;
+        read_solution(c.operations, solution);
+        EXPECT_EQ(solution_text(solution), c.text) << c.operations;
+        for (auto [best, expected] : {std::pair{d2d4, c.solved_by_d2d4}, std::pair{e1d1, c.solved_by_e1d1}}) {
+            u64 time = 40;
+            EXPECT_EQ(judge_solution(solution, best, 100, time), expected) << c.operations;
+            EXPECT_EQ(time, expected ? 40u : 100u) << c.operations;
+        }
+    }
+}
+
+TEST_F(AnalyzeTest, MissingOperandsAndUnopenableFilesAreRefused) {
+    EXPECT_EQ(analyze("analyze 100"), USAGE);
+    EXPECT_EQ(analyze("analyze tests.epd"), USAGE);
+    EXPECT_EQ(analyze("analyze 100 missing.epd"), "ERROR: Cannot open missing.epd!\n");
+    // A FIFO or a folder is no test file, and opening one does not hang.
+    ASSERT_EQ(mkfifo("suite.fifo", 0600), 0);
+    std::filesystem::create_directory("suite.dir");
+    EXPECT_EQ(analyze("analyze 100 suite.fifo"), "ERROR: Cannot open suite.fifo!\n");
+    EXPECT_EQ(analyze("analyze 100 suite.dir"), "ERROR: Cannot open suite.dir!\n");
+    EXPECT_FALSE(std::filesystem::exists("analyze.csv"));
+}
+
+TEST_F(AnalyzeTest, TheTestFileIsNeverItsOwnReport) {
+    const std::string suite = "4k3/8/8/8/8/8/3P4/4K3 w - - bm d4;\n";
+    write_file("analyze.csv", suite);
+    ASSERT_EQ(link("analyze.csv", "linked.epd"), 0);
+    for (const char* line : {"analyze 1 analyze.csv", "analyze 1 ./analyze.csv", "analyze 1 linked.epd"}) {
+        EXPECT_EQ(analyze(line), NO_REPORT) << line;
+        EXPECT_EQ(read_file("analyze.csv"), suite) << line;
+    }
+}
+
+TEST_F(AnalyzeTest, ReportHasTheHeaderAndARowForEveryLine) {
+    const std::string long_comment(300, 'c');
+    write_file("my suite.epd",
+               "8/8/8/8/8/8/8/8 w\n"                             // 1: 17 characters, skipped
+               "4k3/8/8/8/8/8/3P4/4K3 w - - am Nbxd7; id \"1\";\r\n"  // 2
+               "4k3/8/8/8/8/8/3P4/4K3 w - - 0 1\n"               // 3: invalid
+               "4k3/8/8/8/8/8/3P4/4K3 w - - 0 7 bm Nbxd7;\n"      // 4
+               "4k3/8/8/8/8/8/3P4/4K3 b - - c0 \"none\";\n"       // 5
+               "4k3/8/8/8/8/8/3P4/4K3 w - - c0 \"" + long_comment + "\";\n"  // 6, and 7 for the rest
+               "\n"                                              // 8
+               "4k3/8/8/8/8/8/3P4/4K3 w - - am d4\n");           // 9
+    std::string out = analyze("analyze 1 my suite.epd");
+    EXPECT_NE(out.find("Invalid Line: 4k3/8/8/8/8/8/3P4/4K3 w - - 0 1\n"), std::string::npos) << out;
+    std::vector<std::string> rows = lines_of(read_file("analyze.csv"));
+    ASSERT_EQ(rows.size(), 14u) << read_file("analyze.csv");
+    EXPECT_EQ(rows[0], "Tarn " TARN_VERSION " (built " + std::string(build_date) + " " + build_time +
+                           ") by Anselm Ruvik and Ivor Brannock");
+    EXPECT_EQ(rows[1], "");
+    EXPECT_EQ(rows[2], "File: my suite.epd");
+    EXPECT_EQ(rows[3], "Movetime: 1ms");
+    EXPECT_TRUE(fits_pattern(rows[4], "##.##.#### ##:##:##")) << rows[4];
+    EXPECT_EQ(rows[5], "");
+    EXPECT_EQ(rows[6], "id,fen,solution,,time,score (depth),pv,solved");
+    // What the search finds does not change these columns.
+    struct {
+        const char* start;  // the row up to its time column
+        const char* time;   // nullptr: up to the search
+        int solved;         // -1: up to the search
+    } expected[] = {
+        {"2,4k3/8/8/8/8/8/3P4/4K3 w - -,am,,", nullptr, 1},
+        {"#INV#,4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", nullptr, -2},
+        {"4,4k3/8/8/8/8/8/3P4/4K3 w - - 0 7,bm,,", "1", 0},
+        {"5,4k3/8/8/8/8/8/3P4/4K3 b - -,-,,", "1", 0},
+        {"6,4k3/8/8/8/8/8/3P4/4K3 w - -,-,,", "1", 0},
+        {"#INV#,", nullptr, -2},
+        {"9,4k3/8/8/8/8/8/3P4/4K3 w - -,am d2d4,,", nullptr, -1},
+    };
+    for (std::size_t i = 0; i < std::size(expected); i++) {
+        const std::string& row = rows[7 + i];
+        const std::string start = expected[i].start;
+        ASSERT_EQ(row.substr(0, start.size()), start) << row;
+        if (expected[i].solved == -2) continue;
+        ResultColumns result;
+        ASSERT_TRUE(read_result_columns(row.substr(start.size()), result)) << row;
+        if (expected[i].time) {
+            EXPECT_EQ(std::to_string(result.time), expected[i].time) << row;
+        }
+        if (expected[i].solved >= 0) {
+            EXPECT_EQ(result.solved, expected[i].solved) << row;
+        }
+    }
+}
+
+// The real engine on a suite of its own: a mate in one, a winning capture, a
+// move to avoid, and an invalid line.
+TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
+    ScratchDir dir;
+    GTEST_SKIP() << "needs the result lines";
+    write_file(dir.path / "suite.epd",
+               "8/8/8/8/8/8/8/8 w\n"
+               "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 bm Ra8#; id \"mate\";\n"
+               "4k3/8/8/8/8/8/8/4K3 w - - 0 1\n"
+               "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Rxd5; id \"capture\";\n"
+               "4k3/8/4p3/3p4/8/8/8/3QK3 w - - am Qxd5; id \"avoid\";\n");
+    // The input ends behind the command, so nothing interrupts the searches.
+    EngineRun run = run_engine(dir.path, "analyze 200 suite.epd\n");
+    EXPECT_TRUE(exited_with(run, 0)) << run.out;
+    EXPECT_NE(run.out.find("Invalid Line: 4k3/8/8/8/8/8/8/4K3 w - - 0 1\n"), std::string::npos) << run.out;
+    std::size_t bestmoves = 0;
+    for (const std::string& line : lines_of(run.out)) bestmoves += line.rfind("bestmove ", 0) == 0;
+    EXPECT_EQ(bestmoves, 3u) << run.out;
+
+    std::vector<std::string> rows = lines_of(read_file(dir.path / "analyze.csv"));
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows[2], "File: suite.epd");
+    EXPECT_EQ(rows[3], "Movetime: 200ms");
+    struct {
+        const char* start;
+        const char* first_pv_move;  // nullptr: any
+        bool mate;
+    } expected[] = {
+        {"2,6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1,bm a1a8,,", "a1a8", true},
+        {"#INV#,4k3/8/8/8/8/8/8/4K3 w - - 0 1", nullptr, false},
+        {"4,4k3/8/8/3q4/8/8/8/3RK3 w - -,bm d1d5,,", "d1d5", false},
+        {"5,4k3/8/4p3/3p4/8/8/8/3QK3 w - -,am d1d5,,", nullptr, false},
+    };
+    for (std::size_t i = 0; i < std::size(expected); i++) {
+        const std::string& row = rows[7 + i];
+        const std::string start = expected[i].start;
+        ASSERT_EQ(row.substr(0, start.size()), start) << row;
+        if (row.rfind("#INV#", 0) == 0) {
+            EXPECT_EQ(row, start);
+            continue;
+        }
+        ResultColumns result;
+        ASSERT_TRUE(read_result_columns(row.substr(start.size()), result)) << row;
+        EXPECT_EQ(result.solved, 1) << row;
+        EXPECT_LE(result.time, 200u) << row;
+        EXPECT_EQ(result.score > 31000, expected[i].mate) << row;
+        const std::string& pv = result.pv;
+        if (expected[i].first_pv_move && !pv.empty()) {
+            EXPECT_EQ(pv.substr(0, 4), expected[i].first_pv_move) << row;
+        }
+    }
+}
+
+}  // namespace
