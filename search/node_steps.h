@@ -26,7 +26,7 @@ bool is_draw_position(const Position& pos);
 inline bool is_illegal_position(const Position& pos) {
     return is_attacked(pos, pos.side, pos.king_square[pos.side ^ 1]);
 }
-inline bool side_in_check(const Position& pos) { return is_attacked(pos, pos.side ^ 1, pos.king_square[pos.side]); }
+inline bool king_in_check(const Position& pos) { return is_attacked(pos, pos.side ^ 1, pos.king_square[pos.side]); }
 inline bool is_quiet_move(const Position& pos, Move m) {
     return (pos.board[move_to(m)] & 0x70) == 0x60 && !is_ep_capture(pos, m) && move_promotion(m) == 0;
 }

@@ -74,7 +74,7 @@ i32 pv_enter(SearchContext& ctx) {
     f.score_shift = 0;
     open_frame(block, f);
     f.move_count = 255;
-    f.in_check = side_in_check(pos);
+    f.in_check = king_in_check(pos);
     if (root && f.alpha > -SCORE_ILLEGAL) research_flag = 0;
     if (count_node_and_test_stop(ctx, false)) return STEP_STOPPED;
     if (root) {

@@ -26,7 +26,7 @@ i32 qs_enter(SearchContext& ctx) {
     if (f.beta > SCORE_MATE - 1 - ply) f.beta = SCORE_MATE - 1 - ply;
     if (f.alpha >= f.beta) return f.alpha;
     f.static_eval = eval_lazy(pos, f.alpha, f.beta);
-    f.in_check = side_in_check(pos);
+    f.in_check = king_in_check(pos);
     if (!f.in_check) {
         if (f.static_eval >= f.beta) return f.static_eval;
         if (f.static_eval > f.alpha) f.alpha = f.static_eval;

@@ -214,7 +214,7 @@ static void search_root() {
     const int n = gen_root_moves(pos, list);
     if (n == 0) {
         // Mated or stalemated: the GUI still gets its answer.
-        const bool mated = side_in_check(pos);
+        const bool mated = king_in_check(pos);
         append_output(mated ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
         flush_output(true);
         print_bestmove(NULL_MOVE);

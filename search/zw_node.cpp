@@ -126,7 +126,7 @@ i32 zw_enter(SearchContext& ctx) {
     }
     if (f.beta <= ply - SCORE_MATE) return ply - SCORE_MATE;
     if (f.beta > SCORE_MATE - 1 - ply) return SCORE_MATE - 1 - ply;
-    f.in_check = side_in_check(pos);
+    f.in_check = king_in_check(pos);
     if (f.in_check) {
         f.move_count = gen_evasions(pos, f.moves);
         if (f.move_count == 0) return ply - SCORE_MATE;
