@@ -83,6 +83,7 @@ TEST_F(SearchNodesTest, NullMovePreconditions) {
 }
 
 TEST_F(SearchNodesTest, LateMoveReductions) {
+    init_search_engine_once();
     SearchFrame f{};
     f.pick_stage = PICK_REST;
     f.move_index = 4;
