@@ -36,6 +36,8 @@ void put_back_line(const char* line) {
     input_buffer.insert(0, front);
 }
 
+int input_finished() { return input_ended && input_buffer.find('\n') == std::string::npos ? 1 : 0; }
+
 int poll_input() {
     if (input_buffer.find('\n') != std::string::npos) return 1;
     if (search_state == SEARCH_IDLE) return 1;

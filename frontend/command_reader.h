@@ -18,6 +18,8 @@ void reset_input();
 void process_input();
 // Nonzero when a line may be read now without waiting for a search to end.
 int poll_input();
+// 1 when standard input has ended and no complete line is pending.
+int input_finished();
 // Inserts line and a line feed ahead of all pending input, to be read again
 // once the running search has returned.
 void put_back_line(const char* line);

@@ -14,15 +14,8 @@
 // eval
 
 // search
-void init_lag_statistics() {}
 void set_tb_path() {}
 void set_tb_cache() {}
-void answer_isready() {}
-void start_new_game() {}
-void execute_go(const char*) {}
-void handle_ponderhit() {}
-void run_bench(const char*) {}
-void run_profile(const char*) {}
 void run_analyze(const char*) {}
 
 // book and learning
@@ -48,39 +41,3 @@ int allows_repetition(Position&, Move) { return 0; }
 void shift_killers() {}
 void clear_killers(int) {}
 void score_moves(int, const Position&, MoveEntry*, int) {}
-
-// time control
-#include "search/time_control.h"
-u32 go_flags;
-i32 clock_time[2];
-i32 clock_inc[2];
-i32 clock_prev[2];
-i32 limit_movestogo;
-i32 limit_depth;
-i32 limit_nodes;
-i32 limit_mate;
-i32 limit_movetime;
-u64 search_start;
-u64 time_reference;
-u64 time_budget;
-u64 time_limit;
-i32 lag_mean;
-i32 lag_samples;
-i32 lag_max;
-void run_go_search() {}
-void set_time_budget() {}
-int check_stop(int) { return search_state == SEARCH_IDLE; }
-int check_time() { return 0; }
-int check_iteration_stop() { return search_state == SEARCH_IDLE; }
-
-// result lines
-#include "search/result_lines.h"
-void report_pv(int, i32, i32, Move) {}
-void build_pv(int, PvLine&, Move) {}
-u64 compute_nps(u64, u64) { return 0; }
-void report_hashfull() {}
-void report_currline(int, int) {}
-void report_currmove(Move, int, int) {}
-void print_search_header() {}
-void print_bestmove_ponder(Move, Move) {}
-void print_bestmove(Move) {}

@@ -24,6 +24,12 @@ int input_waiting(int fd) {
     }
 }
 
+void wait_for_input(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
 long read_input(int fd, char* buf, std::size_t size) {
     for (;;) {
         ssize_t n = read(fd, buf, size);

@@ -14,6 +14,9 @@ void prepare_standard_streams();
 // and also when the query itself fails.
 int input_waiting(int fd);
 
+// Sleeps until a read on fd would not block (or the query fails).
+void wait_for_input(int fd);
+
 // One read, repeated when interrupted by a signal. Returns the byte count,
 // 0 at end of input, -1 on any other error.
 long read_input(int fd, char* buf, std::size_t size);

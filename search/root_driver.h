@@ -15,3 +15,10 @@ int allows_repetition(Position& pos, Move move);
 void shift_killers();
 void clear_killers(int thread);
 void score_moves(int thread, const Position& pos, MoveEntry* list, int count);
+
+// The root moves "searchmoves" allows for the coming search, ordered, or a
+// count of -1 when every legal move is searched. Kept apart from the PV store
+// so that no later search finds the restriction; the root driver reads it and
+// sets the count back to -1.
+extern MoveEntry root_restrict_list[256];
+extern i32 root_restrict_count;
