@@ -14,6 +14,7 @@ inline void reset_search_globals() {
     reset_front_end();
     allocate_main_thread_block();
     capture_stdout([] { parse_fen(START_FEN); });
+    thread_position(0) = root_position;
     thread_block(0).ply = 0;
     go_flags = 0;
     for (int c = 0; c < 2; c++) clock_time[c] = clock_inc[c] = clock_prev[c] = 0;
