@@ -14,3 +14,11 @@ void answer_uci() {
     std::printf("uciok\n");
     if (option_value(OPTION_DEBUG)) write_debug_record("id name/author; options; uciok");
 }
+
+void answer_isready() {
+    // A running search goes on: GUIs ping a searching engine, and a stopped
+    // ponder search would answer with a move nobody asked for.
+    std::printf("readyok\n");
+    std::fflush(stdout);
+    if (option_value(OPTION_DEBUG)) write_debug_record("readyok");
+}

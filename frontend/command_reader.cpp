@@ -46,14 +46,6 @@ void put_back_line(const char* line) {
     input_buffer.insert(0, front);
 }
 
-bool input_has_ended() { return input_ended; }
-
-void wait_for_command() {
-    if (input_ended || input_buffer.find('\n') != std::string::npos) return;
-    std::fflush(stdout);
-    wait_for_input(stdin_handle, 100);
-}
-
 void hold_put_back_lines() { holding_put_backs = true; }
 
 void release_put_back_lines() {
@@ -61,6 +53,8 @@ void release_put_back_lines() {
     input_buffer.insert(0, held_lines);
     held_lines.clear();
 }
+
+int input_finished() { return input_ended && input_buffer.find('\n') == std::string::npos ? 1 : 0; }
 
 int poll_input() {
     if (input_buffer.find('\n') != std::string::npos) return 1;

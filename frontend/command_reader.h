@@ -18,10 +18,8 @@ void reset_input();
 void process_input();
 // Nonzero when a line may be read now without waiting for a search to end.
 int poll_input();
-// True once standard input has reached its end.
-bool input_has_ended();
-// Waits without using the processor until a line may be read (or input ends).
-void wait_for_command();
+// 1 when standard input has ended and no complete line is pending.
+int input_finished();
 // Inserts line and a line feed ahead of all pending input, to be read again
 // once the running search has returned.
 void put_back_line(const char* line);

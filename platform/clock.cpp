@@ -14,4 +14,14 @@ u64 wall_clock_ms() { return read_clock_ms(CLOCK_MONOTONIC); }
 
 u64 process_clock_ms() { return read_clock_ms(CLOCK_PROCESS_CPUTIME_ID); }
 
-u64 gettime() { return option_value(OPTION_PROCESS_TIME) ? process_clock_ms() : wall_clock_ms(); }
+// -1 while no search holds the choice, else 1 for the process clock, 0 for the wall clock.
+static int held_clock = -1;
+
+void hold_clock_choice() { held_clock = option_value(OPTION_PROCESS_TIME) ? 1 : 0; }
+
+void release_clock_choice() { held_clock = -1; }
+
+u64 gettime() {
+    const bool process = held_clock >= 0 ? held_clock == 1 : option_value(OPTION_PROCESS_TIME) != 0;
+    return process ? process_clock_ms() : wall_clock_ms();
+}

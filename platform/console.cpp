@@ -24,9 +24,10 @@ int input_waiting(int fd) {
     }
 }
 
-void wait_for_input(int fd, int timeout_ms) {
+void wait_for_input(int fd) {
     pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, timeout_ms);
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
 }
 
 long read_input(int fd, char* buf, std::size_t size) {

@@ -14,8 +14,8 @@ void prepare_standard_streams();
 // and also when the query itself fails.
 int input_waiting(int fd);
 
-// Sleeps until input arrives on fd or timeout_ms have passed.
-void wait_for_input(int fd, int timeout_ms);
+// Sleeps until a read on fd would not block (or the query fails).
+void wait_for_input(int fd);
 
 // One read, repeated when interrupted by a signal. Returns the byte count,
 // 0 at end of input, -1 on any other error.

@@ -15,6 +15,13 @@
 #include "search/transposition_table.h"
 
 static i32 pv_begin_pass(SearchContext& ctx);
+
+// A root restricted by "searchmoves" scores only some of its moves: what it
+// finds is not the position's value and must not answer a later search.
+static void store_node(SearchContext& ctx, const SearchFrame& f, i32 score, Bound bound, Move move) {
+    if (ctx.block->ply == 0 && ctx.thread == 0 && root_restrict_count >= 0) return;
+    store_tt(ctx.thread, ctx.block->pos, f, score, bound, move);
+}
 static i32 pv_next(SearchContext& ctx);
 
 static const int PLAY_OPTION[6] = {OPTION_KING_PLAY,   OPTION_QUEEN_PLAY,  OPTION_ROOK_PLAY,
@@ -115,7 +122,7 @@ i32 pv_enter(SearchContext& ctx) {
         hit = probe_etc(ctx.thread, pos, f, f.beta, etc_move);
         if (hit != SCORE_NONE) {
             f.best_move = etc_move;
-            store_tt(ctx.thread, pos, f, hit, BOUND_LOWER, f.best_move);
+            store_node(ctx, f, hit, BOUND_LOWER, f.best_move);
         }
     }
     if (hit != SCORE_NONE) {
@@ -171,12 +178,11 @@ static void store_root_or_pv_list(SearchContext& ctx, SearchFrame& f, int ply) {
 
 static i32 pv_end(SearchContext& ctx) {
     ThreadBlock& block = *ctx.block;
-    Position& pos = block.pos;
     const int ply = block.ply;
     SearchFrame& f = block.frames[ply];
     f.depth = f.full_depth;
     const bool raised = f.best > f.pass_alpha;
-    store_tt(ctx.thread, pos, f, f.best, raised ? BOUND_EXACT : BOUND_UPPER, f.best_move);
+    store_node(ctx, f, f.best, raised ? BOUND_EXACT : BOUND_UPPER, f.best_move);
     if (raised && ctx.thread == 0 && (f.depth >= 768 || ply == 0)) store_root_or_pv_list(ctx, f, ply);
     return ply == 0 && multipv() > 1 ? f.alpha : f.best;
 }
@@ -264,7 +270,7 @@ static i32 pv_move_end(SearchContext& ctx, i32 s) {
     const Move child_best = ply + 1 < FRAME_COUNT ? block.frames[ply + 1].best_move : 0;
     if (s >= f.beta) {
         f.best_move = f.move;
-        store_tt(ctx.thread, pos, f, s, BOUND_LOWER, f.move);
+        store_node(ctx, f, s, BOUND_LOWER, f.move);
         update_killers(ctx.thread, pos, f.move, ply);
         if (root) record_best(f.move, child_best, s);
         if (!last_pass) {
@@ -279,7 +285,7 @@ static i32 pv_move_end(SearchContext& ctx, i32 s) {
     }
     if (s > f.alpha) {
         if (s == f.best) {
-            store_tt(ctx.thread, pos, f, s, BOUND_EXACT, f.move);
+            store_node(ctx, f, s, BOUND_EXACT, f.move);
             if (root) record_best(f.move, child_best, s);
         }
         if (!root || !last_pass) {

@@ -2,6 +2,8 @@
 // variation, current line and move, hash fill, the console header and bestmove.
 #pragma once
 
+#include <cstddef>
+
 #include "board/types.h"
 
 constexpr int PV_LINE_MAX = 1000;
@@ -11,6 +13,11 @@ struct PvLine {
     i32 count;
 };
 
+// The last hash fill written; an unchanged fill is not written again.
+extern u64 hashfull_last;
+
+// "cp N", or "mate N" in moves (negative when the side to move is mated).
+void format_score(i32 score, char* buf, std::size_t size);
 void report_pv(int thread, i32 score, i32 multipv, Move move);
 // Fills line (count set to 0 by the caller) starting with move; with move 0
 // the continuation is found from the tables.
@@ -20,5 +27,7 @@ void report_hashfull();
 void report_currline(int thread, int force);
 void report_currmove(Move move, int index, int force);
 void print_search_header();
+// Print straight to standard output (a move of 0 as "0000"), with a
+// debug-log record when "Debug" is on.
 void print_bestmove_ponder(Move best, Move ponder);
 void print_bestmove(Move best);

@@ -22,9 +22,6 @@
 #include "platform/clock.h"
 #include "search/transposition_table.h"
 
-MoveEntry root_restrict_list[MAX_MOVES];
-i32 root_restrict_count = -1;
-
 constexpr i32 ASPIRATION_WINDOW = 30;
 
 // How often key ^ side (a position after one more move) occurs among the
@@ -174,16 +171,6 @@ Move choose_ponder_move(Move best) {
     return result;
 }
 
-// An infinite or pondering search that ended by itself answers only after
-// "stop" or "ponderhit"; meanwhile commands are read as during a search.
-static void wait_for_stop() {
-    if (!input_is_pipe) return;
-    while (search_state != SEARCH_IDLE && (go_flags & GO_INFINITE) && !input_has_ended()) {
-        if (!poll_input()) wait_for_command();
-        process_input();
-    }
-}
-
 static bool is_legal_reply(Position& pos, Move best, Move reply) {
     if (reply == 0) return false;
     UndoBlock saved;
@@ -217,6 +204,7 @@ static void search_root() {
         const bool mated = king_in_check(pos);
         append_output(mated ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
         flush_output(true);
+        wait_for_stop();
         print_bestmove(NULL_MOVE);
         clear_output_buffers();
         return;
@@ -257,15 +245,20 @@ static void search_root() {
                 b = best_score;
                 fail_low_flag = 0;
             }
-            if (b < d / 256 - 32002) search_state = SEARCH_IDLE;
+            // Mated beyond doubt: no deeper iteration helps. The state stays, so
+            // that an infinite search still waits for its "stop".
+            if (b < d / 256 - 32002) {
+                d += ONE_PLY;
+                break;
+            }
             root.depth += ONE_PLY;
         }
         iteration_depth = d - ONE_PLY;
         std::memcpy(&pos, &root_position, sizeof(Position));
         report_pv(0, best_score, 1, best_move);
-        wait_for_stop();
     }
     flush_output(true);
+    wait_for_stop();
     block.ply = 0;
     std::memcpy(&pos, &root_position, sizeof(Position));
     if (!is_legal_reply(pos, best_move, ponder_move)) ponder_move = choose_ponder_move(best_move);

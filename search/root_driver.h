@@ -14,9 +14,11 @@ Move choose_ponder_move(Move best);
 int allows_repetition(Position& pos, Move move);
 void shift_killers();
 void clear_killers(int thread);
-// A root list restricted for one search ("searchmoves"); -1 when the search
-// takes every legal move. The root keeps its order here, not in the PV store.
+void score_moves(int thread, const Position& pos, MoveEntry* list, int count);
+
+// The root moves "searchmoves" allows for the coming search, ordered, or a
+// count of -1 when every legal move is searched. Kept apart from the PV store
+// so that no later search finds the restriction; the root driver reads it and
+// sets the count back to -1.
 extern MoveEntry root_restrict_list[MAX_MOVES];
 extern i32 root_restrict_count;
-
-void score_moves(int thread, const Position& pos, MoveEntry* list, int count);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "board/types.h"
+#include "search/root_state.h"
+#include "search/search_state.h"
 
 constexpr u32 GO_CLOCK = 1;
 constexpr u32 GO_INC = 2;
@@ -31,11 +33,43 @@ extern i32 lag_mean;
 extern i32 lag_samples;
 extern i32 lag_max;
 
+// 1 when the "go" line held "infinite" or "ponder": such a search prints its
+// "bestmove" only after "stop" or "ponderhit", also when it ends by itself.
+extern i32 go_waits_for_stop;
+
 // Runs the search of a parsed "go" and returns after "bestmove" was printed.
 void run_go_search();
 void set_time_budget();
-// 1 when the search must stop now (principal-variation nodes; the other
-// node kinds make the same tests inline through check_stop as well).
-int check_stop(int thread);
+// Steps of run_go_search around the search. sample_lag measures the lag of
+// the last move, but only when this "go" and the previous one both carried the
+// clock for the same engine side and the previous search was a timed one that
+// played its move; note_search_end records whether this search so qualifies.
+void sample_lag();
+void note_search_end();
+// The next "go" takes no lag sample (a new game: the old clocks are not ours).
+void reset_lag_reference();
+
 int check_time();
 int check_iteration_stop();
+// The "ponderhit" command: a ponder search becomes a timed one; anything else ignores it.
+void handle_ponderhit();
+// The part of check_stop that runs every 256 nodes: hash fill and one command
+// every 65,536 nodes, the clock every 256.
+int check_stop_poll();
+
+// 1 when the search must stop now. Every node kind of thread 0 calls it after
+// counting itself; helper threads only see a stop request.
+inline int check_stop(int thread) {
+    if (search_state == SEARCH_IDLE) return 1;
+    if (thread != 0) return 0;
+    if ((go_flags & GO_DEPTH) && iteration_depth > static_cast<i64>(limit_depth) * 256) return 1;
+    if ((go_flags & GO_NODES) && static_cast<i64>(node_count) >= limit_nodes) return 1;
+    if ((node_count & 255) == 0) return check_stop_poll();
+    return 0;
+}
+
+// Called by the root driver before "bestmove": a search whose "go" line waits
+// for "stop" and that ended by itself reads commands, sleeping while none
+// comes, until "stop", "ponderhit" or a command that ends the search arrives.
+// At a console, or once the input has ended, it returns at once.
+void wait_for_stop();

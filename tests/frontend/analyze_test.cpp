@@ -242,7 +242,6 @@ TEST_F(AnalyzeTest, ReportHasTheHeaderAndARowForEveryLine) {
 // move to avoid, and an invalid line.
 TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
     ScratchDir dir;
-    GTEST_SKIP() << "needs the result lines";
     write_file(dir.path / "suite.epd",
                "8/8/8/8/8/8/8/8 w\n"
                "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 bm Ra8#; id \"mate\";\n"
@@ -253,9 +252,10 @@ TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
     EngineRun run = run_engine(dir.path, "analyze 200 suite.epd\n");
     EXPECT_TRUE(exited_with(run, 0)) << run.out;
     EXPECT_NE(run.out.find("Invalid Line: 4k3/8/8/8/8/8/8/4K3 w - - 0 1\n"), std::string::npos) << run.out;
-    std::size_t bestmoves = 0;
-    for (const std::string& line : lines_of(run.out)) bestmoves += line.rfind("bestmove ", 0) == 0;
-    EXPECT_EQ(bestmoves, 3u) << run.out;
+    // At the console each search ends with its best move alone on a line.
+    std::size_t searches = 0;
+    for (const std::string& line : lines_of(run.out)) searches += line == "ply  time     nodes   knps score pv";
+    EXPECT_EQ(searches, 3u) << run.out;
 
     std::vector<std::string> rows = lines_of(read_file(dir.path / "analyze.csv"));
     ASSERT_EQ(rows.size(), 11u);

@@ -135,7 +135,8 @@ TEST_F(DispatchTest, CommandsDuringASearchWaitOrActAtOnce) {
         {"new", true},      {"fen 8/8/8/8/8/8/8/8 w - -", true}, {"move e2e4", true},    {"perft 3", true},
         {"bench", true},    {"profile", true},                    {"analyze x.epd", true}, {"eval", true},
         {"d", false},       {"prog", false},                      {"uci", false},          {"ponderhit", false},
-        {"debug off", false}, {"setoption name Hash value 128", false},
+        {"debug off", false}, {"setoption name Hash value 128", false}, {"isready", false},
+        {"ucinewgame", true},
     };
     for (const auto& c : cases) {
         InputPipe in;
@@ -143,7 +144,8 @@ TEST_F(DispatchTest, CommandsDuringASearchWaitOrActAtOnce) {
         search_state = SEARCH_PONDERING;
         capture_stdout([] { process_input(); });
         if (!c.waits) {
-            EXPECT_EQ(search_state, SEARCH_PONDERING) << c.line;
+            // Acts at once and the search goes on ("ponderhit" turns it into a timed one).
+            EXPECT_NE(search_state, SEARCH_IDLE) << c.line;
             continue;
         }
         EXPECT_EQ(search_state, SEARCH_IDLE) << c.line;

@@ -36,4 +36,17 @@ TEST(ClockTest, ProcessTimeOptionSelectsTheClock) {
     reset_front_end();
 }
 
+TEST(ClockTest, ClockChoiceIsHeldForTheWholeSearch) {
+    reset_front_end();
+    hold_clock_choice();  // "Process Time" off
+    capture_stdout([] { parse_setoption("setoption name Process Time value true"); });
+    u64 t = gettime();
+    EXPECT_LE(wall_clock_ms() - t, 5u);
+    release_clock_choice();
+    t = gettime();
+    EXPECT_LE(process_clock_ms() - t, 5u);
+    EXPECT_LT(t + 1000, wall_clock_ms());
+    reset_front_end();
+}
+
 }  // namespace

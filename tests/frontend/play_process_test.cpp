@@ -1,0 +1,265 @@
+// The real binary playing through pipes: "go" with its limits, "stop",
+// "isready" and "ponderhit" during a search, roots without moves, "bench".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "board/fen.h"
+#include "board/legal.h"
+#include "tests/frontend/engine_session.h"
+#include "tests/frontend/front_support.h"
+
+namespace {
+
+// Until the search nodes and the root driver are in, the engine answers no "go".
+
+// No book file and no book from the internal lines: every "go" searches.
+const char* const SETUP = "uci\nsetoption name OwnBook value false\nisready\n";
+
+class PlayProcessTest : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    void SetUp() override { init_tables_once(); }
+};
+
+// The words of a line.
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        std::size_t j = line.find(' ', i);
+        if (j == std::string::npos) j = line.size();
+        if (j > i) out.push_back(line.substr(i, j - i));
+        i = j + 1;
+    }
+    return out;
+}
+
+// The value after key in an "info" line, or "".
+std::string field(const std::string& line, const std::string& key) {
+    const std::vector<std::string> w = words(line);
+    for (std::size_t i = 0; i + 1 < w.size(); i++)
+        if (w[i] == key) return w[i + 1];
+    return "";
+}
+
+// The coordinate texts of the legal moves of fen.
+std::vector<std::string> legal_moves(const char* fen) {
+    capture_stdout([fen] { parse_fen(fen); });
+    MoveEntry list[MAX_MOVES];
+    const int n = gen_legal_moves(0, root_position, list);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; i++) {
+        char buf[6];
+        format_move(list[i].move, buf);
+        out.push_back(buf);
+    }
+    return out;
+}
+
+bool contains(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// Starts a session and waits until it has taken the set-up lines.
+void start(EngineSession& e, const std::string& position = "position startpos\n") {
+    e.send(SETUP);
+    ASSERT_EQ(e.wait_for("readyok", 5000), "readyok");
+    e.send(position);
+}
+
+TEST_F(PlayProcessTest, StrayPonderhitIsIgnored) {
+    EngineSession e(dir.path);
+    start(e);
+    e.send("ponderhit\nisready\n");
+    EXPECT_EQ(e.wait_for("readyok", 2000), "readyok");
+    e.send("quit\n");
+    const int status = e.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const std::string& line : e.lines) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+}
+
+TEST_F(PlayProcessTest, ProfileEndsTheProgram) {
+    EngineSession e(dir.path);
+    e.send("profile 0\nuci\n");
+    const int status = e.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const std::string& line : e.lines) EXPECT_NE(line, "uciok");
+}
+
+TEST_F(PlayProcessTest, DepthSearchReportsEveryIterationAndALegalMove) {
+    EngineSession e(dir.path);
+    start(e);
+    e.send("go depth 4\n");
+    const std::string best = e.wait_for("bestmove", 10000);
+    std::vector<int> depths;
+    for (const std::string& line : e.lines)
+        if (line.rfind("info multipv", 0) == 0) depths.push_back(std::stoi(field(line, "depth")));
+    ASSERT_FALSE(depths.empty());
+    EXPECT_EQ(depths.front(), 1);
+    EXPECT_EQ(depths.back(), 4);
+    for (int d = 1; d <= 4; d++) EXPECT_TRUE(std::find(depths.begin(), depths.end(), d) != depths.end()) << d;
+    const std::vector<std::string> w = words(best);
+    ASSERT_EQ(w.size(), 4u) << best;
+    EXPECT_TRUE(contains(legal_moves(START_FEN), w[1])) << best;
+    EXPECT_EQ(w[2], "ponder");
+}
+
+// The node count of the last result line of a "go nodes" search in a fresh engine.
+u64 nodes_searched(const std::filesystem::path& dir, u64 limit) {
+    std::filesystem::create_directory(dir);
+    EngineSession e(dir);
+    start(e, "position fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8\n");
+    e.send("go nodes " + std::to_string(limit) + "\n");
+    EXPECT_NE(e.wait_for("bestmove", 20000), "");
+    std::string last;
+    for (const std::string& line : e.lines)
+        if (line.rfind("info multipv", 0) == 0) last = line;
+    return last.empty() ? 0 : std::stoull(field(last, "nodes"));
+}
+
+TEST_F(PlayProcessTest, NodeLimitStopsAtTheSameNodeEveryTime) {
+    const u64 first = nodes_searched(dir.path / "first", 20000);
+    EXPECT_GE(first, 20000u);
+    EXPECT_LE(first, 20003u);
+    EXPECT_EQ(nodes_searched(dir.path / "second", 20000), first);
+}
+
+// Milliseconds from the "go" line to its "bestmove"; -1 when none came in timeout.
+long answer_time(EngineSession& e, const std::string& go, int timeout, std::string* best = nullptr) {
+    const auto t = std::chrono::steady_clock::now();
+    e.send(go + "\n");
+    const std::string line = e.wait_for("bestmove", timeout);
+    if (best) *best = line;
+    return line.empty() ? -1 : ms_since(t);
+}
+
+TEST_F(PlayProcessTest, TimedSearchesAnswerInTime) {
+    struct {
+        const char* go;
+        long at_least, at_most;
+    } cases[] = {
+        {"go movetime 300", 250, 400},
+        {"go wtime 1000 btime 1000 winc 10 binc 10", 0, 300},
+        // Stopped at once, still with a legal move.
+        {"go movetime 0", 0, 300},
+        {"go nodes 1", 0, 300},
+        {"go wtime 0 btime 0", 0, 300},
+        {"go wtime -50 btime -50", 0, 300},
+    };
+    const std::vector<std::string> legal = legal_moves(START_FEN);
+    for (const auto& c : cases) {
+        EngineSession e(dir.path);
+        start(e);
+        std::string best;
+        const long ms = answer_time(e, c.go, 5000, &best);
+        EXPECT_GE(ms, c.at_least) << c.go;
+        EXPECT_LE(ms, c.at_most) << c.go;
+        const std::vector<std::string> w = words(best);
+        ASSERT_GE(w.size(), 2u) << c.go;
+        EXPECT_TRUE(contains(legal, w[1])) << c.go << ": " << best;
+    }
+}
+
+TEST_F(PlayProcessTest, InfiniteSearchAnswersIsreadyAndStopsOnlyOnStop) {
+    EngineSession e(dir.path);
+    start(e);
+    e.send("go infinite\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto t = std::chrono::steady_clock::now();
+    e.send("isready\n");
+    EXPECT_EQ(e.wait_for("readyok", 1000), "readyok");
+    EXPECT_LE(ms_since(t), 100);
+    EXPECT_EQ(e.wait_for("bestmove", 300), "");  // still searching
+    t = std::chrono::steady_clock::now();
+    e.send("stop\n");
+    EXPECT_NE(e.wait_for("bestmove", 1000), "");
+    EXPECT_LE(ms_since(t), 100);
+}
+
+TEST_F(PlayProcessTest, PonderSearchPlaysAfterPonderhitWithinTheClock) {
+    EngineSession e(dir.path);
+    start(e, "position startpos moves e2e4\n");
+    e.send("go ponder wtime 2000 btime 2000\n");
+    EXPECT_EQ(e.wait_for("bestmove", 400), "");  // no move before "ponderhit"
+    const long ms = answer_time(e, "ponderhit", 3000);
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, 1000);
+}
+
+TEST_F(PlayProcessTest, SearchThatEndsByItselfWaitsForStop) {
+    // "Max depth" ends the search long before anyone says "stop".
+    EngineSession e(dir.path);
+    start(e, "setoption name Max depth value 2\nposition startpos\n");
+    e.send("go infinite\n");
+    EXPECT_EQ(e.wait_for("bestmove", 1000), "");
+    const auto t = std::chrono::steady_clock::now();
+    e.send("stop\n");
+    EXPECT_NE(e.wait_for("bestmove", 1000), "");
+    EXPECT_LE(ms_since(t), 100);
+}
+
+TEST_F(PlayProcessTest, RootWithoutMovesAnswersNullMove) {
+    struct {
+        const char* fen;
+        const char* score;
+    } cases[] = {
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "score mate 0"},  // mated
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "score cp 0"},       // stalemate
+    };
+    for (const auto& c : cases) {
+        EngineSession e(dir.path);
+        start(e, std::string("position fen ") + c.fen + "\n");
+        e.send("go depth 3\n");
+        EXPECT_EQ(e.wait_for("bestmove", 2000), "bestmove 0000") << c.fen;
+        bool scored = false;
+        for (const std::string& line : e.lines) scored |= line.rfind("info", 0) == 0 && line.find(c.score) != std::string::npos;
+        EXPECT_TRUE(scored) << c.fen;
+    }
+}
+
+TEST_F(PlayProcessTest, SearchmovesHoldsForOneSearchOnly) {
+    // The pawn takes the queen unless the search may not look at it.
+    EngineSession e(dir.path);
+    start(e, "position fen rnb1kbnr/pppp1ppp/8/4p3/3q4/2P5/PP1PPPPP/RNBQKBNR w KQkq - 0 1\n");
+    e.send("go searchmoves a2a3 h2h3\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    e.send("stop\n");
+    const std::vector<std::string> w = words(e.wait_for("bestmove", 1000));
+    ASSERT_GE(w.size(), 2u);
+    EXPECT_TRUE(w[1] == "a2a3" || w[1] == "h2h3") << w[1];
+    e.send("go depth 3\n");
+    const std::vector<std::string> all = words(e.wait_for("bestmove", 5000));
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[1], "c3d4");
+}
+
+TEST_F(PlayProcessTest, NewGameDuringASearchEndsItFirst) {
+    EngineSession e(dir.path);
+    start(e);
+    e.send("go infinite\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    e.send("ucinewgame\nisready\n");
+    EXPECT_NE(e.wait_for("bestmove", 1000), "");
+    EXPECT_EQ(e.wait_for("readyok", 1000), "readyok");
+}
+
+// The node count "bench" prints in a fresh engine in its own folder (no
+// learning file of an earlier run).
+std::string bench_nodes(const std::filesystem::path& dir) {
+    std::filesystem::create_directory(dir);
+    EngineSession e(dir);
+    e.send("bench 5\nquit\n");
+    e.finish();
+    for (const std::string& line : e.lines)
+        if (line.rfind("Nodes:\t", 0) == 0) return line.substr(7);
+    return "";
+}
+
+TEST_F(PlayProcessTest, BenchGivesTheSameNodeCountInEveryProcess) {
+    const std::string first = bench_nodes(dir.path / "first");
+    ASSERT_NE(first, "");
+    EXPECT_EQ(bench_nodes(dir.path / "second"), first);
+}
+
+}  // namespace
