@@ -9,15 +9,12 @@
 #include "frontend/personality.h"
 #include "search/search_init.h"
 #include "search/hash.h"
-#include "search/tablebase.h"
 
 // eval
 
 // search
 void allocate_main_thread_block() {}
 void init_lag_statistics() {}
-void set_tb_path() {}
-void set_tb_cache() {}
 void answer_isready() {}
 void start_new_game() {}
 void execute_go(const char*) {}
