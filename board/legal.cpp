@@ -76,6 +76,14 @@ void evasions(const Position& pos, Sink& out) {
     if (kb_bit & att_rank) king_targets &= ~(k_rank & ~erq);
     if (kb_bit & att_diag) king_targets &= ~(k_diag & ~ebq);
     if (kb_bit & att_anti) king_targets &= ~(k_anti & ~ebq);
+    // A slider next to the king may be guarded through the king's own square
+    // by another slider of the same line behind the king.
+    const u64 without_king = occ & ~kb_bit;
+    for (u64 t = king_targets & (erq | ebq); t;) {
+        const int s = pop_lsb(t);
+        if ((get_rook_attacks(s, without_king) & erq) | (get_bishop_attacks(s, without_king) & ebq))
+            king_targets &= ~bit(s);
+    }
     out.piece(KING, k, king_targets);
 }
 

@@ -7,13 +7,10 @@
 #include "frontend/commands.h"
 #include "search/search_init.h"
 #include "search/hash.h"
-#include "search/tablebase.h"
 
 // eval
 
 // search
-void set_tb_path() {}
-void set_tb_cache() {}
 
 // book and learning
 void load_book() {}
@@ -22,6 +19,3 @@ void load_book() {}
 #include "search/book_glue.h"
 Move choose_book_move(MoveEntry*, i32&, i32) { return 0; }
 void resize_thread_pool() {}
-
-// tablebases
-int probe_tb(int, const Position&, int, i32&) { return 0; }

@@ -148,6 +148,9 @@ TEST_F(LegalTest, Evasions) {
         {"4r2k/8/8/8/8/8/4K3/8 w - - 0 1", "e2f1 e2d1 e2f2 e2d2 e2f3 e2d3"},
         {"7k/8/8/8/8/4r3/4K3/8 w - - 0 1", "e2f1 e2d1 e2f2 e2d2 e2e3"},
         {"7k/8/8/8/8/r3r3/4K3/8 w - - 0 1", "e2f1 e2d1 e2f2 e2d2"},
+        // Checkers on both sides of the king guard each other through its square.
+        {"8/8/8/8/8/8/8/3RkR1K b - - 0 1", "e1e2"},
+        {"8/8/8/8/8/8/8/3QkQ1K b - - 0 1", ""},
         // Interpositions by pawns: single and double steps, a capture promoting.
         {"3r3k/4P3/8/8/8/8/5P2/3K4 w - - 0 1", "e7d8q e7d8r e7d8b e7d8n d1e1 d1c1 d1e2 d1c2"},
         {"7k/8/8/b7/8/8/2P5/4K3 w - - 0 1", "c2c3 e1f1 e1d1 e1f2 e1e2"},
