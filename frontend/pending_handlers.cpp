@@ -1,7 +1,6 @@
 // Placeholders for routines whose subsystems are not built yet. Each is removed
 // from here when its real implementation lands.
 #include "board/see.h"
-#include "book/book.h"
 #include "book/learning.h"
 #include "eval/king_safety.h"
 #include "eval/tables.h"
@@ -26,7 +25,6 @@ void run_profile(const char*) {}
 void run_analyze(const char*) {}
 
 // book and learning
-void load_book() {}
 void load_learning() {}
 void save_learning() {}
 

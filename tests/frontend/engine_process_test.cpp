@@ -75,12 +75,14 @@ protected:
     ScratchDir dir;  // no book, no ini file, no personalities folder
 };
 
+// The banner, then the book's notice of a folder without a book file.
 void expect_banner(const std::vector<std::string>& lines) {
-    ASSERT_GE(lines.size(), 4u);
+    ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Tarn " TARN_VERSION " UCI chess engine");
     EXPECT_EQ(lines[1], "by Anselm Ruvik and Ivor Brannock");
     EXPECT_TRUE(fits_pattern(lines[2], "Built Aaa _# ####, ##:##:##")) << lines[2];
     EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "Cannot open Book.obk, a small internal book will be used instead!");
 }
 
 void expect_uci_answer(const std::vector<std::string>& lines, std::size_t at) {
@@ -98,8 +100,8 @@ TEST_F(EngineProcessTest, UciSessionEndsWithQuit) {
     EXPECT_TRUE(exited_with(run, 0));
     std::vector<std::string> lines = lines_of(run.out);
     expect_banner(lines);
-    expect_uci_answer(lines, 4);
-    EXPECT_EQ(lines.size(), 4u + 39u);  // nothing after "quit"
+    expect_uci_answer(lines, 5);
+    EXPECT_EQ(lines.size(), 5u + 39u);  // nothing after "quit"
 }
 
 TEST_F(EngineProcessTest, EndOfInputEndsTheProgramAfterTheLastLine) {
@@ -108,11 +110,11 @@ TEST_F(EngineProcessTest, EndOfInputEndsTheProgramAfterTheLastLine) {
     EXPECT_TRUE(exited_with(run, 0));
     std::vector<std::string> lines = lines_of(run.out);
     expect_banner(lines);
-    ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[4], "info string ERROR: Value Out of Bound!");
-    EXPECT_EQ(lines[5], "info string ERROR: Unknown Option: setoption name Foo value 1");
-    expect_uci_answer(lines, 6);
-    EXPECT_EQ(lines.size(), 6u + 39u);
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[5], "info string ERROR: Value Out of Bound!");
+    EXPECT_EQ(lines[6], "info string ERROR: Unknown Option: setoption name Foo value 1");
+    expect_uci_answer(lines, 7);
+    EXPECT_EQ(lines.size(), 7u + 39u);
 }
 
 TEST_F(EngineProcessTest, DebugLogIsWrittenInTheWorkingDirectory) {
