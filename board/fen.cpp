@@ -47,8 +47,9 @@ bool read_board(Position& pos, const char* field) {
 
 }  // namespace
 
-void parse_fen(const char* text) {
-    Position& pos = root_position;
+void parse_fen(const char* text) { parse_fen_into(root_position, text); }
+
+void parse_fen_into(Position& pos, const char* text) {
     clear_position(pos);
 
     char board_field[BOARD_FIELD_MAX + 1], castling_field[CASTLING_FIELD_MAX + 1], ep_field[EP_FIELD_MAX + 1];
@@ -77,7 +78,7 @@ void parse_fen(const char* text) {
 
     if (n < 2) {
         say("info string Invalid Fen: To few Elements - Loading Startposition instead ...\n");
-        parse_fen(START_FEN);
+        parse_fen_into(pos, START_FEN);
         return;
     }
     switch (n) {
@@ -91,7 +92,7 @@ void parse_fen(const char* text) {
     // An over-long board field is corrupted rather than cut.
     if (board_len > BOARD_FIELD_MAX || !read_board(pos, board_field)) {
         say("info string Invalid Fen: Board corrupted - Loading Startposition instead ...\n");
-        parse_fen(START_FEN);
+        parse_fen_into(pos, START_FEN);
         return;
     }
 
@@ -101,7 +102,7 @@ void parse_fen(const char* text) {
         pos.side = BLACK;
     } else {
         say("info string Invalid Fen: Side To Move corrupted - Loading Startposition instead ...\n");
-        parse_fen(START_FEN);
+        parse_fen_into(pos, START_FEN);
         return;
     }
 
@@ -164,7 +165,7 @@ void parse_fen(const char* text) {
 
     if (is_attacked(pos, pos.side, pos.king_square[pos.side ^ 1])) {
         say("info string Invalid Fen: Side Not To Move in Check - Loading Startposition instead ...\n");
-        parse_fen(START_FEN);
+        parse_fen_into(pos, START_FEN);
         return;
     }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "book/book.h"
+#include "book/book_file.h"
 #include "eval/tables.h"
 #include "frontend/debug_log.h"
 #include "frontend/personality.h"

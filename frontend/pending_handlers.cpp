@@ -1,7 +1,6 @@
 // Placeholders for routines whose subsystems are not built yet. Each is removed
 // from here when its real implementation lands.
 #include "board/see.h"
-#include "book/book.h"
 #include "eval/king_safety.h"
 #include "eval/tables.h"
 #include "frontend/commands.h"
@@ -13,9 +12,7 @@
 // search
 
 // book and learning
-void load_book() {}
 
 #include "search/search_state.h"
 #include "search/book_glue.h"
-Move choose_book_move(MoveEntry*, i32&, i32) { return 0; }
 void resize_thread_pool() {}

@@ -7,7 +7,7 @@
 #include "board/fen.h"
 #include "board/see.h"
 #include "board/zobrist.h"
-#include "book/book.h"
+#include "book/book_file.h"
 #include "book/learning.h"
 #include "eval/tables.h"
 #include "frontend/build_info.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "board/types.h"
+#include "book/book_choice.h"
 #include "book/learning.h"
 
-Move choose_book_move(MoveEntry* moves, i32& count, i32 verbose);
 void resize_thread_pool();

@@ -11,12 +11,14 @@ protected:
     ScratchDir dir;  // no book, no ini file, no personalities folder
 };
 
+// The banner, then the book's notice of a folder without a book file.
 void expect_banner(const std::vector<std::string>& lines) {
-    ASSERT_GE(lines.size(), 4u);
+    ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Tarn " TARN_VERSION " UCI chess engine");
     EXPECT_EQ(lines[1], "by Anselm Ruvik and Ivor Brannock");
     EXPECT_TRUE(fits_pattern(lines[2], "Built Aaa _# ####, ##:##:##")) << lines[2];
     EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "Cannot open Book.obk, a small internal book will be used instead!");
 }
 
 void expect_uci_answer(const std::vector<std::string>& lines, std::size_t at) {

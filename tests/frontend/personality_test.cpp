@@ -167,7 +167,8 @@ TEST_F(PersonalityTest, CrlfDefaultIniSetsValuesWithoutTheCarriageReturn) {
         apply_option_defaults(GROUP_HIDDEN);
         apply_option_defaults(GROUP_UCI);
     });
-    EXPECT_EQ(out, "info string Loading ini file 'default.ini'\n");
+    EXPECT_EQ(out, "info string Loading ini file 'default.ini'\n"
+                   "Cannot open other.obk, a small internal book will be used instead!\n");
     EXPECT_EQ(option_text(OPTION_OWN_BOOK_PATH), "other.obk");
     EXPECT_EQ(option_value(OPTION_AGGRESSION), 150);
 }
@@ -180,7 +181,8 @@ TEST_F(PersonalityTest, LinesReachTheOptionParserInPiecesOf255) {
     // A carriage return inside a line is kept; a blank line is handed on as well.
     write_file(dir.path / "long.ini", prefix + value + "\n\nsetoption name NalimovPath value a\rb\r\n");
     EXPECT_EQ(set_inifile("long.ini"),
-              "info string Loading ini file 'long.ini'\n" + unknown_option(rest) + unknown_option(""));
+              "info string Loading ini file 'long.ini'\nCannot open " + first_value +
+                  ", a small internal book will be used instead!\n" + unknown_option(rest) + unknown_option(""));
     EXPECT_EQ(option_text(OPTION_OWN_BOOK_PATH), first_value);
     EXPECT_EQ(option_text(OPTION_NALIMOV_PATH), "a\rb");
 }

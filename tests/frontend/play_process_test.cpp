@@ -11,8 +11,6 @@
 
 namespace {
 
-// Until the search nodes and the root driver are in, the engine answers no "go".
-
 // No book file and no book from the internal lines: every "go" searches.
 const char* const SETUP = "uci\nsetoption name OwnBook value false\nisready\n";
 
@@ -260,6 +258,20 @@ TEST_F(PlayProcessTest, BenchGivesTheSameNodeCountInEveryProcess) {
     const std::string first = bench_nodes(dir.path / "first");
     ASSERT_NE(first, "");
     EXPECT_EQ(bench_nodes(dir.path / "second"), first);
+}
+
+TEST_F(PlayProcessTest, BookMoveInATimedGameIsPlayedWithoutSearch) {
+    // One record: e2e4 from the start position, weight 10.
+    write_file(dir.path / "Book.obk", std::string("\x95\x51\x8E\xCE\xCE\x8E\x63\xDA\x00\x00\x01\x0A", 12));
+    EngineSession e(dir.path);
+    e.send("uci\nsetoption name Bookmove Info value true\nisready\n");
+    ASSERT_EQ(e.wait_for("readyok", 5000), "readyok");
+    const std::size_t from = e.lines.size();
+    e.send("position startpos\ngo wtime 60000 btime 60000\n");
+    EXPECT_EQ(words(e.wait_for("bestmove", 2000)).at(1), "e2e4");
+    std::vector<std::string> said(e.lines.begin() + static_cast<long>(from), e.lines.end());
+    EXPECT_TRUE(contains(said, "info string Bookmove available ...")) << said.size();
+    for (const std::string& line : said) EXPECT_EQ(line.rfind("info depth", 0), std::string::npos) << line;
 }
 
 }  // namespace
