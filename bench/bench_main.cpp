@@ -14,6 +14,7 @@
 #include "board/see.h"
 #include "board/zobrist.h"
 #include "bench/eval_speed.h"
+#include "bench/search_speed.h"
 #include "eval/tables.h"
 #include "frontend/console_tools.h"
 #include "frontend/options.h"
@@ -86,6 +87,7 @@ int check_file(const char* path, u64 limit) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    allocate_main_thread_block();
     init_bitboards();
     init_magics();
     init_hash_tables();
@@ -96,6 +98,10 @@ int main(int argc, char** argv) {
     init_see_table();
     init_history_table();
 
+    if (argc > 1 && std::strcmp(argv[1], "search") == 0) {
+        bench_search_speed();
+        return 0;
+    }
     if (argc > 1) return check_file(argv[1], argc > 2 ? std::strtoull(argv[2], nullptr, 10) : ~0ULL);
 
     int status = 0;
@@ -108,5 +114,6 @@ int main(int argc, char** argv) {
         if (n != r.expected) status = 1;
     }
     bench_eval_speed();
+    bench_search_speed();
     return status;
 }
