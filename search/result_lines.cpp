@@ -17,6 +17,7 @@
 #include "search/search_state.h"
 #include "search/thread_block.h"
 #include "search/time_control.h"
+#include "search/tablebase.h"
 #include "search/transposition_table.h"
 
 u64 hashfull_last = 0;
@@ -57,9 +58,22 @@ Move next_pv_move(int thread, Position& pos) {
     if (n == 0) return 0;
     if (n == 1) return pv_legal[0].move;
 
-    // TABLEBASE REPLY: the reply with the lowest tablebase value for the side
-    // that answers, when that value is decisive, goes here once probe_tb of the
-    // tablebase glue exists. Until then the line continues from the tables below.
+    // The tables know the ending: the reply that leaves the other side worst off.
+    i32 lowest = 32767;
+    Move tb_move = 0;
+    for (int i = 0; i < n; i++) {
+        UndoBlock saved;
+        save_undo(pos, saved);
+        int captured;
+        make_move(pos, pv_legal[i].move, captured);
+        i32 value;
+        if (probe_tb(thread, pos, 0, value) && value < lowest) {
+            lowest = value;
+            tb_move = pv_legal[i].move;
+        }
+        unmake_move(pos, pv_legal[i].move, captured, saved);
+    }
+    if (tb_move != 0 && (lowest > 30000 || lowest < -30000)) return tb_move;
 
     ThreadBlock& block = thread_block(thread);
     const int ply = block.ply < 0 ? 0 : block.ply >= FRAME_COUNT ? FRAME_COUNT - 1 : block.ply;

@@ -274,4 +274,34 @@ TEST_F(PlayProcessTest, BookMoveInATimedGameIsPlayedWithoutSearch) {
     for (const std::string& line : said) EXPECT_EQ(line.rfind("info depth", 0), std::string::npos) << line;
 }
 
+TEST_F(PlayProcessTest, LearnedResultCarriesIntoTheNextRun) {
+    std::string learned;
+    {
+        EngineSession e(dir.path);
+        start(e, "position startpos moves e2e4\n");
+        e.send("go depth 6\n");
+        std::string last;
+        for (std::string line; !(line = e.wait_for("info", 10000)).empty();) {
+            last = line;
+            if (field(line, "depth") == "6") break;
+        }
+        ASSERT_EQ(field(last, "score"), "cp") << last;
+        learned = field(last, "cp");
+        EXPECT_NE(e.wait_for("bestmove", 10000), "");
+        e.send("quit\n");
+        e.finish();
+    }
+    // The root's only move leads to the learned position, found at ply 1.
+    EngineSession e(dir.path);
+    start(e);
+    e.send("go depth 2 searchmoves e2e4\n");
+    std::string last;
+    for (std::string line; !(line = e.wait_for("info", 10000)).empty();) {
+        if (line.find(" pv ") != std::string::npos) last = line;
+        if (field(line, "depth") == "2" && line.find(" pv ") != std::string::npos) break;
+    }
+    const int expected = -std::stoi(learned);
+    EXPECT_EQ(field(last, "cp"), std::to_string(expected)) << last;
+}
+
 }  // namespace

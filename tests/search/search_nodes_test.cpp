@@ -1,6 +1,7 @@
 // Principal-variation and zero-window node rules, the draw score, and whole
 // searches whose answers are known.
 #include "board/legal.h"
+#include "book/learning.h"
 #include "board/zobrist.h"
 #include "frontend/commands.h"
 #include "search/draw_score.h"
@@ -219,6 +220,29 @@ TEST_F(SearchNodesTest, RootInCheckExtendsOncePerSearch) {
     const i32 depth = thread_block(0).frames[0].depth;
     EXPECT_GE(depth, 7 * ONE_PLY);
     EXPECT_LE(depth, 7 * ONE_PLY + 448);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SearchNodesTest, LearnedPositionAtPlyOneWinsOverTheTable) {
+    SearchFrame& f = node_at("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 1, FRAME_PV_ENTER,
+                             -1000, 1000, 2 * ONE_PLY);
+    SearchFrame deep{};
+    deep.depth = 20 * ONE_PLY;
+    store_tt(0, pos(), deep, -777, BOUND_EXACT, 0);
+    std::memset(learn_table, 0, sizeof(learn_table));
+    store_learning(pos().key, 10 * ONE_PLY, 123);
+    (void)f;
+    EXPECT_EQ(search(0), 123);
+    // A learned mate, stored at an older root, is one ply further from this one.
+    node_at("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 1, FRAME_PV_ENTER, -32000, 32000,
+            2 * ONE_PLY);
+    std::memset(learn_table, 0, sizeof(learn_table));
+    store_learning(pos().key, 10 * ONE_PLY, 31990);
+    EXPECT_EQ(search(0), 31989);
+    std::memset(learn_table, 0, sizeof(learn_table));
 }
 
 }  // namespace
