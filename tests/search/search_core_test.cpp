@@ -23,25 +23,7 @@ protected:
     // Thread 0 holds the position, with the frames below ply set to end the
     // search when the node at ply returns.
     SearchFrame& node_at(const char* fen, int ply, i32 state, i32 alpha, i32 beta, i32 depth = 0) {
-        reset_search(fen);
-        std::memcpy(&pos(), &root_position, sizeof(Position));
-        search_state = SEARCH_THINKING;
-        go_flags = GO_INFINITE;
-        extension_budget = 2048;
-        for (int p = 0; p < ply; p++) {
-            block().frames[p] = SearchFrame{};
-            block().frames[p].state = FRAME_EXIT;
-            block().frames[p].moves = block().move_arena + 64;
-            block().frames[p].move_count = 0;
-        }
-        block().ply = ply;
-        SearchFrame& f = block().frames[ply];
-        f = SearchFrame{};
-        f.state = state;
-        f.alpha = alpha;
-        f.beta = beta;
-        f.depth = depth;
-        return f;
+        return set_up_node(fen, ply, state, alpha, beta, depth);
     }
     // The score the node returned to the frame below it (FRAME_EXIT returns it as is).
     i32 run() {

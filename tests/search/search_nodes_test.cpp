@@ -17,26 +17,8 @@ class SearchNodesTest : public SearchTest {
 protected:
     ThreadBlock& block() { return thread_block(0); }
     Position& pos() { return thread_block(0).pos; }
-    SearchFrame& node_at(const char* fen, int ply, i32 state, i32 alpha, i32 beta, i32 depth) {
-        reset_search(fen);
-        std::memcpy(&pos(), &root_position, sizeof(Position));
-        search_state = SEARCH_THINKING;
-        go_flags = GO_INFINITE;
-        extension_budget = 4096;
-        iteration_depth = depth;
-        for (int p = 0; p < ply; p++) {
-            block().frames[p] = SearchFrame{};
-            block().frames[p].state = FRAME_EXIT;
-            block().frames[p].moves = block().move_arena + 64;
-        }
-        block().ply = ply;
-        SearchFrame& f = block().frames[ply];
-        f = SearchFrame{};
-        f.state = state;
-        f.alpha = alpha;
-        f.beta = beta;
-        f.depth = depth;
-        return f;
+    SearchFrame& node_at(const char* fen, int ply, i32 state, i32 alpha, i32 beta, i32 depth = 0) {
+        return set_up_node(fen, ply, state, alpha, beta, depth);
     }
 };
 

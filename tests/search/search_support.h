@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "board/fen.h"
@@ -76,6 +77,32 @@ inline std::string search_nodes(int nodes) {
     });
 }
 
+
+// Thread 0 set up to run one node: the position, the frames below ply ending
+// the search when the node returns (FRAME_EXIT hands its score back as is).
+inline SearchFrame& set_up_node(const char* fen, int ply, i32 state, i32 alpha, i32 beta, i32 depth) {
+    reset_search(fen);
+    ThreadBlock& block = thread_block(0);
+    std::memcpy(&block.pos, &root_position, sizeof(Position));
+    search_state = SEARCH_THINKING;
+    go_flags = GO_INFINITE;
+    extension_budget = 4096;
+    iteration_depth = depth;
+    for (int p = 0; p < ply; p++) {
+        block.frames[p] = SearchFrame{};
+        block.frames[p].state = FRAME_EXIT;
+        block.frames[p].moves = block.move_arena + 64;
+        block.frames[p].move_count = 0;
+    }
+    block.ply = ply;
+    SearchFrame& f = block.frames[ply];
+    f = SearchFrame{};
+    f.state = state;
+    f.alpha = alpha;
+    f.beta = beta;
+    f.depth = depth;
+    return f;
+}
 
 class SearchTest : public ::testing::Test {
 protected:
