@@ -258,6 +258,8 @@ TEST_F(PlayProcessTest, BenchGivesTheSameNodeCountInEveryProcess) {
     const std::string first = bench_nodes(dir.path / "first");
     ASSERT_NE(first, "");
     EXPECT_EQ(bench_nodes(dir.path / "second"), first);
+    // A change detector: a change to the search changes it; update it then.
+    EXPECT_EQ(first, "6552");
 }
 
 TEST_F(PlayProcessTest, BookMoveInATimedGameIsPlayedWithoutSearch) {
