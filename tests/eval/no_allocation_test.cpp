@@ -1,4 +1,4 @@
-// The evaluation runs at nearly every node and must not touch the heap. The
+// The evaluation and the search run at every node and must not touch the heap. The
 // test binary counts every operator new; a round of evaluations over a list
 // of positions, with the pawn hash filled as in a search, must count none.
 #include <gtest/gtest.h>
@@ -16,7 +16,9 @@
 #include "eval/pieces.h"
 #include "search/pawn_hash.h"
 #include "search/search_state.h"
+#include "search/search.h"
 #include "tests/eval/eval_support.h"
+#include "tests/search/search_support.h"
 
 namespace {
 long heap_allocations = 0;
@@ -66,6 +68,35 @@ TEST(EvalNoAllocation, EvaluationUsesNoHeap) {
     pawn_hash_used = 0;
 
     EXPECT_EQ(allocations, 0) << sum;
+}
+
+}  // namespace
+
+namespace {
+
+// The search's own path, below the root: the state machine, the picker, the
+// table probes and stores, quiescence and the node evaluations.
+TEST(SearchNoAllocation, SearchUsesNoHeap) {
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    long allocations = 0;
+    u64 nodes = 0;
+    for (const char* fen : fens) {
+        set_up_node(fen, 1, FRAME_PV_ENTER, -32000, 32000, 5 * ONE_PLY);
+        go_flags = GO_NODES;
+        limit_nodes = 60000;  // below the first input poll
+        node_count = qnode_count = 0;
+        const long before = heap_allocations;
+        search(0);
+        allocations += heap_allocations - before;
+        nodes += node_count;
+    }
+    search_state = SEARCH_IDLE;
+    EXPECT_GT(nodes, 10000u);
+    EXPECT_EQ(allocations, 0);
 }
 
 }  // namespace
