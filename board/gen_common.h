@@ -8,6 +8,7 @@
 #include "board/position.h"
 #include "eval/tables.h"
 #include "search/history.h"
+#include "search/relaxed.h"
 #include "search/root_state.h"
 
 namespace gen {
@@ -38,7 +39,7 @@ struct Pawn {
 
 // The ordering score of a generated move (bonus added to the table difference).
 inline i16 order_score(int side, bool use_history, int type, int from, int to, bool quiet, int bonus) {
-    if (quiet && use_history) return history_table[from * 64 + to];
+    if (quiet && use_history) return relaxed_load(history_table[from * 64 + to]);
     return static_cast<i16>(order_pst[type][side][to] - order_pst[type][side][from] + bonus);
 }
 
@@ -60,7 +61,7 @@ struct ListSink {
     bool use_history;
 
     ListSink(const Position& p, MoveEntry* l)
-        : pos(p), list(l), n(0), side(p.side), use_history(iteration_depth >= HISTORY_ORDER_DEPTH) {}
+        : pos(p), list(l), n(0), side(p.side), use_history(relaxed_load(iteration_depth) >= HISTORY_ORDER_DEPTH) {}
 
     void put(int from, int to, int promotion, i16 score) {
         if (n >= MAX_MOVES) return;

@@ -10,7 +10,7 @@ void add_move(Position& pos, int type, int from, int to, int promotion, int bonu
                  !(to == pos.ep_square && (pos.board[from] & 0x70) == 0x50);
     MoveEntry& e = pos.move_list[pos.move_count++];
     e.move = move_code(from, to, promotion);
-    e.score = order_score(pos.side, iteration_depth >= HISTORY_ORDER_DEPTH, type, from, to, quiet, bonus);
+    e.score = order_score(pos.side, relaxed_load(iteration_depth) >= HISTORY_ORDER_DEPTH, type, from, to, quiet, bonus);
 }
 
 template <int Us>

@@ -126,6 +126,12 @@ static bool next_line(std::string& line) {
     return true;
 }
 
+int line_waiting() {
+    if (!held_lines.empty()) return 0;
+    if (input_buffer.find('\n') != std::string::npos) return 1;
+    return !input_ended && poll_input();
+}
+
 void process_input() {
     std::string line;
     if (next_line(line)) {

@@ -18,6 +18,8 @@ void reset_input();
 void process_input();
 // Nonzero when a line may be read now without waiting for a search to end.
 int poll_input();
+// Nonzero when process_input, called during a search, may have a line to run.
+int line_waiting();
 // 1 when standard input has ended and no complete line is pending.
 int input_finished();
 // Inserts line and a line feed ahead of all pending input, to be read again

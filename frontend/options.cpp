@@ -16,7 +16,19 @@
 
 OptionRecord option_table[OPTION_COUNT];
 
-i32 get_max_threads() { return 1; }
+i32 thread_limit_for_tests = 1;
+
+// The product searches with one thread; only tests raise the limit, up to the
+// pool's 16 slots.
+i32 get_max_threads() {
+    if (thread_limit_for_tests > 16) return 16;
+    return thread_limit_for_tests > 1 ? thread_limit_for_tests : 1;
+}
+
+void raise_thread_limit_for_tests(i32 limit) {
+    thread_limit_for_tests = limit;
+    option_table[OPTION_THREADS].max = get_max_threads();
+}
 
 namespace {
 
@@ -145,7 +157,8 @@ void register_options() {
         r.on_change = s.on_change;
     }
     OptionRecord& threads = option_table[OPTION_THREADS];
-    threads.default_value = threads.min = threads.max = get_max_threads();
+    threads.default_value = threads.min = 1;
+    threads.max = get_max_threads();
     option_table[OPTION_PERSONALITY].choices = personality_list;
 }
 

@@ -102,8 +102,12 @@ extern OptionRecord option_table[OPTION_COUNT];
 inline i64 option_value(int index) { return option_table[index].current; }
 inline const std::string& option_text(int index) { return option_table[index].current_text; }
 
-// The largest number of search threads the table admits.
+// The largest number of search threads the table admits: 1, unless a test
+// raised thread_limit_for_tests.
 i32 get_max_threads();
+extern i32 thread_limit_for_tests;
+// For tests of the thread pool: sets the limit and the "Threads" maximum.
+void raise_thread_limit_for_tests(i32 limit);
 // Builds the table: names, groups, types, defaults, bounds, callbacks.
 void register_options();
 // Every record of the group takes its default and runs its callback.

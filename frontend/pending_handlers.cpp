@@ -13,6 +13,4 @@
 
 // book and learning
 
-#include "search/search_state.h"
-#include "search/book_glue.h"
-void resize_thread_pool() {}
+

@@ -1,8 +1,6 @@
-// What the root driver asks of the book, the learning table and the thread pool.
+// What the root driver asks of the book and the learning table.
 #pragma once
 
 #include "board/types.h"
 #include "book/book_choice.h"
 #include "book/learning.h"
-
-void resize_thread_pool();

@@ -5,6 +5,7 @@
 #include "frontend/options.h"
 #include "search/history.h"
 #include "search/node_steps.h"
+#include "search/relaxed.h"
 #include "search/search.h"
 
 static inline void swap_entries(MoveEntry* list, int a, int b) {
@@ -115,15 +116,18 @@ void update_killers(int thread, const Position& pos, Move move, int ply) {
     killers[0] = move;
 }
 
+// Thread 0 alone writes the table; the relaxed accesses let helpers' move
+// generators read it meanwhile.
 void history_penalty(Move move) {
     i16& h = history_table[move_from(move) * 64 + move_to(move)];
-    if (h > -32000) h = static_cast<i16>(h - 1);
+    const i16 v = relaxed_load(h);
+    if (v > -32000) relaxed_store(h, static_cast<i16>(v - 1));
 }
 
 void history_bonus(Move move) {
     i16& h = history_table[move_from(move) * 64 + move_to(move)];
-    i32 v = h + 6;
+    i32 v = relaxed_load(h) + 6;
     if (v > 32000) v = 32000;
     if (v < 0) v /= 2;
-    h = static_cast<i16>(v);
+    relaxed_store(h, static_cast<i16>(v));
 }

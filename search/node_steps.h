@@ -16,6 +16,8 @@ constexpr i32 STEP_STOPPED = INT_MIN + 1;
 struct SearchContext {
     int thread;
     ThreadBlock* block;
+    const i32* margins;  // futility margins of this call of search
+    bool publish;        // thread 0 keeps its stack's view for helpers
 };
 
 void push_child(SearchContext& ctx, i32 child_state, i32 resume_state, i32 alpha, i32 beta, i32 node_type,

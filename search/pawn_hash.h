@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/types.h"
+#include "search/relaxed.h"
 
 struct PawnHashEntry {
     u64 check;  // pawn key ^ mg ^ eg, both sign-extended; 0 marks an empty slot
@@ -34,9 +35,11 @@ inline u64 pawn_hash_check(u64 pawn_key, i32 mg, i32 eg) {
 // True on a hit, with the stored pair in mg and eg.
 inline bool probe_pawn_hash(u64 pawn_key, i32& mg, i32& eg) {
     if (pawn_hash_mask == 0) return false;
+    // Relaxed atomic accesses: helper threads share the table (see store).
     const PawnHashEntry& entry = pawn_hash[pawn_key & pawn_hash_mask];
-    const i32 stored_mg = entry.mg, stored_eg = entry.eg;
-    if (entry.check != pawn_hash_check(pawn_key, stored_mg, stored_eg)) return false;
+    const u64 check = relaxed_load(entry.check);
+    const i32 stored_mg = relaxed_load(entry.mg), stored_eg = relaxed_load(entry.eg);
+    if (check != pawn_hash_check(pawn_key, stored_mg, stored_eg)) return false;
     mg = stored_mg;
     eg = stored_eg;
     return true;
@@ -46,9 +49,12 @@ inline bool probe_pawn_hash(u64 pawn_key, i32& mg, i32& eg) {
 inline void store_pawn_hash(u64 pawn_key, i32 mg, i32 eg) {
     if (pawn_hash_mask == 0) return;
     PawnHashEntry& entry = pawn_hash[pawn_key & pawn_hash_mask];
-    if (entry.check == 0) pawn_hash_used++;
+    // Every field moves through a relaxed atomic access so that helper threads
+    // may share the table; a torn slot fails its check word. A slot two threads
+    // fill at once may be counted twice.
+    if (relaxed_load(entry.check) == 0) relaxed_store(pawn_hash_used, relaxed_load(pawn_hash_used) + 1);
     const i16 stored_mg = static_cast<i16>(mg), stored_eg = static_cast<i16>(eg);
-    entry.mg = stored_mg;
-    entry.eg = stored_eg;
-    entry.check = pawn_hash_check(pawn_key, stored_mg, stored_eg);
+    relaxed_store(entry.mg, stored_mg);
+    relaxed_store(entry.eg, stored_eg);
+    relaxed_store(entry.check, pawn_hash_check(pawn_key, stored_mg, stored_eg));
 }

@@ -17,7 +17,9 @@
 #include "search/result_lines.h"
 #include "search/root_state.h"
 #include "search/search.h"
+#include "search/relaxed.h"
 #include "search/search_state.h"
+#include "search/thread_pool.h"
 #include "search/time_control.h"
 #include "platform/clock.h"
 #include "search/transposition_table.h"
@@ -221,13 +223,16 @@ static void search_root() {
         root.depth = ONE_PLY;
         i32 s = -SCORE_MATE, b = SCORE_MATE;
         i32 d = ONE_PLY;
+        // From here to the end of the iterations the helpers search beside
+        // thread 0; what they share is all set up.
+        release_helpers();
         for (;; d += ONE_PLY) {
-            iteration_depth = d;
+            relaxed_store(iteration_depth, d);
             if (d > ONE_PLY && (d > option_value(OPTION_MAX_DEPTH) * 256 || check_iteration_stop())) break;
             iterated = true;
             const i32 alpha = s - ASPIRATION_WINDOW, beta = b + ASPIRATION_WINDOW;
             root.state = FRAME_PV_ENTER;
-            extension_budget = 2 * d;
+            relaxed_store(extension_budget, 2 * d);
             root.alpha = alpha;
             root.beta = beta;
             block.ply = 0;
@@ -253,6 +258,7 @@ static void search_root() {
             }
             root.depth += ONE_PLY;
         }
+        park_helpers();
         iteration_depth = d - ONE_PLY;
         std::memcpy(&pos, &root_position, sizeof(Position));
         report_pv(0, best_score, 1, best_move);

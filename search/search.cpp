@@ -4,6 +4,8 @@
 
 #include "eval/endgame.h"
 #include "frontend/options.h"
+#include "search/helper_search.h"
+#include "search/main_stack_view.h"
 #include "search/node_steps.h"
 #include "search/result_lines.h"
 #include "search/root_state.h"
@@ -13,13 +15,14 @@
 i32 root_extended = 0;
 i32 futility_margins[20];
 
-void build_futility_margins() {
+void build_futility_margins(i32* margins) {
     const i64 x1 = option_value(OPTION_FPRUNE_X1), x2 = option_value(OPTION_FPRUNE_X2);
-    for (int k = 0; k < 20; k++) futility_margins[k] = static_cast<i32>(i64(k - 4) * (k - 4) * x1 / 100 + x2);
+    for (int k = 0; k < 20; k++) margins[k] = static_cast<i32>(i64(k - 4) * (k - 4) * x1 / 100 + x2);
 }
 
 void add_extension(SearchFrame& frame, i32 amount) {
-    const i32 granted = amount < extension_budget - frame.ext_sum ? amount : extension_budget - frame.ext_sum;
+    const i32 room = relaxed_load(extension_budget) - frame.ext_sum;
+    const i32 granted = amount < room ? amount : room;
     frame.depth += granted;
     frame.ext_sum += granted;
 }
@@ -72,18 +75,24 @@ void push_child(SearchContext& ctx, i32 child_state, i32 resume_state, i32 alpha
     child.node_type = node_type;
     // The frame past the last node only holds the ply-limit step.
     child.state = block.ply >= MAX_PLY ? FRAME_QS_ENTER : child_state;
-    const i32 room = extension_budget - child.ext_sum;
+    const i32 room = relaxed_load(extension_budget) - child.ext_sum;
     const i32 granted = extension < room ? extension : room;
     child.depth += granted;
     child.ext_sum += granted;
+    if (ctx.publish) publish_main_frame(block, block.ply - 1);
+    // Helpers print nothing.
     if (option_value(OPTION_SHOW_CURRLINE) && ctx.thread == 0) report_currline(ctx.thread, 1);
 }
 
 i32 search(int thread) {
-    build_futility_margins();
-    SearchContext ctx{thread, thread_slots[thread].block};
+    i32 helper_margins[20];
+    i32* margins = thread == 0 ? futility_margins : helper_margins;
+    build_futility_margins(margins);
+    SearchContext ctx{thread, thread_slots[thread].block, margins, thread == 0 && thread_count > 1};
     ThreadBlock& block = *ctx.block;
     i32 last = 0;
+    HelperWalk walk{0, 0};
+    if (ctx.publish) publish_main_ply(block.ply);
     for (;;) {
         const int ply = block.ply;
         if (ply < 0) {
@@ -107,12 +116,19 @@ i32 search(int thread) {
             case FRAME_ZW_RESEARCH_DONE: step = zw_research_done(ctx, -last); break;
             case FRAME_QS_ENTER: step = qs_enter(ctx); break;
             case FRAME_QS_MOVE_DONE: step = qs_move_done(ctx, -last); break;
-            default: return last;  // FRAME_EXIT and the helper states
+            case FRAME_HELPER_JOIN:
+            case FRAME_HELPER_SPLIT_DONE:
+                step = state == FRAME_HELPER_JOIN ? helper_join(ctx, walk) : helper_split_done(ctx, walk);
+                if (step == STEP_HELPER_WAIT) continue;
+                if (step == STEP_HELPER_QUIT) return 0;
+                break;
+            default: return last;  // FRAME_EXIT
         }
         if (step == STEP_PUSHED) continue;
         if (step == STEP_STOPPED) return 0;
         // Pop: the frame keeps its contents for the parent to read.
         last = step;
         block.ply--;
+        if (ctx.publish) publish_main_ply(block.ply);
     }
 }

@@ -15,9 +15,10 @@ void add_extension(SearchFrame& frame, i32 amount);
 // Set once the root in check has taken its check extension in this search.
 extern i32 root_extended;
 
-// Margins of futility pruning by remaining depth in quarter plies.
+// Margins of futility pruning by remaining depth in quarter plies: thread
+// 0's; each helper builds its own.
 extern i32 futility_margins[20];
-void build_futility_margins();
+void build_futility_margins(i32* margins = futility_margins);
 
 // One step of the zero-window picker: 1 with the next move in frame.move,
 // 0 when none is left.

@@ -1,3 +1,3 @@
 #include "search/search_state.h"
 
-u8 search_state = SEARCH_IDLE;
+std::atomic<u8> search_state{SEARCH_IDLE};

@@ -21,6 +21,7 @@ void allocate_main_thread_block() {
     ThreadBlock* block = alloc_thread_block();
     // Without its block the engine cannot search at all.
     if (block == nullptr) std::abort();
-    thread_slots[0] = ThreadSlot{nullptr, block};
+    thread_slots[0].handle = nullptr;
+    thread_slots[0].block = block;
     thread_count = 1;
 }

@@ -2,6 +2,8 @@
 // arena and the frame stack; and the pool's slots that hold the blocks.
 #pragma once
 
+#include <atomic>
+
 #include "board/position.h"
 #include "board/types.h"
 
@@ -90,11 +92,18 @@ struct ThreadBlock {
     alignas(64) MoveEntry move_arena[MOVE_ARENA_BYTES / sizeof(MoveEntry)];
     i32 ply;
     SearchFrame frames[FRAME_COUNT];
+    u64 split_moves;  // moves a helper searched for thread 0's nodes
 };
 
+struct PlatformThread;
+
 struct ThreadSlot {
-    void* handle;  // the helper's thread; null for thread 0
+    PlatformThread* handle;  // the helper's thread; null for thread 0
     ThreadBlock* block;
+    // Set by the pool to end the helper; the helper polls it in its join state.
+    std::atomic<u8> quit;
+    // 1 while the helper waits in its join state and touches nothing shared.
+    std::atomic<u8> parked;
 };
 
 constexpr int MAX_THREADS = 16;

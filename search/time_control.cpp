@@ -143,7 +143,15 @@ void set_time_budget() {
 int check_stop_poll() {
     if ((node_count & 65535) == 0) {
         report_hashfull();
-        process_input();
+        // A command may change what helpers read (options, tables, the
+        // position): they wait parked while it runs.
+        if (helpers_released() && line_waiting()) {
+            park_helpers();
+            process_input();
+            if (search_state != SEARCH_IDLE) release_helpers();
+        } else {
+            process_input();
+        }
     }
     if (check_time()) {
         search_state = SEARCH_IDLE;

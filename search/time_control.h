@@ -5,6 +5,7 @@
 #include "board/types.h"
 #include "search/root_state.h"
 #include "search/search_state.h"
+#include "search/thread_pool.h"
 
 constexpr u32 GO_CLOCK = 1;
 constexpr u32 GO_INC = 2;
@@ -58,10 +59,11 @@ void handle_ponderhit();
 int check_stop_poll();
 
 // 1 when the search must stop now. Every node kind of thread 0 calls it after
-// counting itself; helper threads only see a stop request.
+// counting itself; helper threads only see a stop request, or thread 0
+// parking them.
 inline int check_stop(int thread) {
     if (search_state == SEARCH_IDLE) return 1;
-    if (thread != 0) return 0;
+    if (thread != 0) return helpers_released() ? 0 : 1;
     if ((go_flags & GO_DEPTH) && iteration_depth > static_cast<i64>(limit_depth) * 256) return 1;
     if ((go_flags & GO_NODES) && static_cast<i64>(node_count) >= limit_nodes) return 1;
     if ((node_count & 255) == 0) return check_stop_poll();

@@ -18,7 +18,7 @@ void* (*tt_allocate)(std::size_t entries) = calloc_entries;
 
 i32 probe_tt(int thread, const Position& pos, const SearchFrame& frame, i32 alpha, i32 beta, Move& move) {
     if (hash_entries == 0) return SCORE_NONE;
-    const HashEntry entry = hash_table[pos.key & hash_mask];
+    const HashEntry entry = load_tt_entry(hash_table[pos.key & hash_mask]);
     if (entry.check != tt_check_word(pos.key, pos.side, entry.score, entry.move, entry.depth, entry.bound))
         return SCORE_NONE;
     move = entry.move;
@@ -33,20 +33,23 @@ i32 probe_tt(int thread, const Position& pos, const SearchFrame& frame, i32 alph
 
 void store_tt(int thread, const Position& pos, const SearchFrame& frame, i32 score, Bound bound, Move move) {
     if (hash_entries == 0 || search_state == SEARCH_IDLE) return;
-    HashEntry& entry = hash_table[pos.key & hash_mask];
+    HashEntry& slot = hash_table[pos.key & hash_mask];
     i32 s = score_to_tt(score, thread_block(thread).ply);
     if (pos.fifty > 75) {
         s = SCORE_ILLEGAL;
         bound = BOUND_UPPER;
     }
-    if (entry.check == 0) hash_used++;
-    const u8 depth = static_cast<u8>(frame.depth > 0 ? frame.depth / ONE_PLY : 0);
+    // Two threads filling the same empty slot may both count it: the figure
+    // only feeds "hashfull".
+    if (relaxed_load(slot.check) == 0) relaxed_store(hash_used, relaxed_load(hash_used) + 1);
+    HashEntry entry;
+    entry.depth = static_cast<u8>(frame.depth > 0 ? frame.depth / ONE_PLY : 0);
     entry.score = static_cast<i16>(s);
     entry.bound = bound;
-    entry.depth = depth;
     entry.contempt_side = static_cast<u8>(engine_side);
     entry.move = move;
-    entry.check = tt_check_word(pos.key, pos.side, s, move, depth, bound);
+    entry.check = tt_check_word(pos.key, pos.side, s, move, entry.depth, bound);
+    write_tt_entry(slot, entry);
 }
 
 void free_tt() {

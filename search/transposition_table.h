@@ -6,6 +6,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "search/relaxed.h"
 
 struct SearchFrame;
 
@@ -33,6 +34,28 @@ extern void* (*tt_allocate)(std::size_t entries);
 inline u64 tt_check_word(u64 key, i32 side, i32 score, u32 move, u32 depth, u32 bound) {
     return key ^ static_cast<u64>(side) ^ static_cast<u64>(static_cast<i64>(static_cast<i16>(score))) ^ move ^ depth ^
            bound;
+}
+
+// Every field of a slot moves through a relaxed atomic access, so that helper
+// threads may probe a slot while another thread stores it; the check word goes
+// last and rejects what a concurrent store tore.
+inline HashEntry load_tt_entry(const HashEntry& slot) {
+    HashEntry e;
+    e.check = relaxed_load(slot.check);
+    e.score = relaxed_load(slot.score);
+    e.move = relaxed_load(slot.move);
+    e.contempt_side = relaxed_load(slot.contempt_side);
+    e.depth = relaxed_load(slot.depth);
+    e.bound = relaxed_load(slot.bound);
+    return e;
+}
+inline void write_tt_entry(HashEntry& slot, const HashEntry& e) {
+    relaxed_store(slot.score, e.score);
+    relaxed_store(slot.move, e.move);
+    relaxed_store(slot.contempt_side, e.contempt_side);
+    relaxed_store(slot.depth, e.depth);
+    relaxed_store(slot.bound, e.bound);
+    relaxed_store(slot.check, e.check);
 }
 
 inline void prefetch_tt(u64 key) {

@@ -65,7 +65,7 @@ i32 probe_etc(int thread, Position& pos, SearchFrame& f, i32 beta, Move& move) {
         if (repeated) {
             c = draw_score(pos);
         } else if (hash_entries != 0) {
-            const HashEntry e = hash_table[child_key & hash_mask];
+            const HashEntry e = load_tt_entry(hash_table[child_key & hash_mask]);
             if (e.check == tt_check_word(child_key, pos.side, e.score, e.move, e.depth, e.bound) &&
                 e.depth >= f.depth / ONE_PLY && pos.fifty < 76 && e.contempt_side == engine_side) {
                 const i32 s = score_from_tt(e.score, ply);
@@ -215,7 +215,7 @@ static i32 zw_next(SearchContext& ctx) {
     ThreadBlock& block = *ctx.block;
     Position& pos = block.pos;
     SearchFrame& f = block.frames[block.ply];
-    while (next_move(ctx.thread, pos, f, futility_margins)) {
+    while (next_move(ctx.thread, pos, f, ctx.margins)) {
         if (f.pick_stage == PICK_REST) f.node_type = 1;
         f.moves[f.move_index].score = -SCORE_MATE;
         const Move m = f.move;

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "search/pv_store.h"
 #include "search/result_lines.h"
+#include "search/thread_pool.h"
 #include "tests/search/search_support.h"
 
 namespace {
@@ -231,12 +232,17 @@ TEST_F(TimeControlTest, CheckStopOrder) {
     node_count = 500;  // node limit reached: stop, state unchanged
     EXPECT_EQ(check_stop(0), 1);
     EXPECT_EQ(search_state, SEARCH_THINKING);
+    release_helpers();
     EXPECT_EQ(check_stop(1), 0);  // helpers watch no limits
+    park_helpers();
+    EXPECT_EQ(check_stop(1), 1);  // but stop when thread 0 parks them
+    release_helpers();
     node_count = 10;
     iteration_depth = 5 * 256;  // depth limit and the node limit apply together
     EXPECT_EQ(check_stop(0), 1);
     search_state = SEARCH_IDLE;
     EXPECT_EQ(check_stop(1), 1);
+    park_helpers();
 }
 
 TEST_F(TimeControlTest, CheckStopReadsTheClockEvery256Nodes) {
