@@ -108,13 +108,69 @@ int allows_repetition(Position& pos, Move move) {
     return found;
 }
 
+// The book choice leaves its result in the PV store for the search to find.
+// Kept there it would hold every later search of the position to it, so the
+// store is put back as it was and the result goes to this search's own list.
+struct PvSlotCopy {
+    int used = 0;
+    int slot = -1;
+    u8 mark = 0, count = 0;
+    MoveEntry list[PV_LIST_SIZE];
+};
+
+static void copy_pv_slot(const Position& pos, PvSlotCopy& copy) {
+    copy.used = pv_store_used;
+    copy.slot = -1;
+    for (int i = 0; i < pv_store_used && i < pv_store_slots; i++)
+        if (pv_store_keys[i] == pos.key) {
+            copy.slot = i;
+            copy.mark = pv_store_marks[i];
+            copy.count = pv_store_counts[i];
+            std::memcpy(copy.list, pv_store_lists[i], sizeof(copy.list));
+            break;
+        }
+}
+
+static void restore_pv_slot(const PvSlotCopy& copy) {
+    if (pv_store_slots <= 0) return;
+    if (copy.slot >= 0) {
+        pv_store_marks[copy.slot] = copy.mark;
+        pv_store_counts[copy.slot] = copy.count;
+        std::memcpy(pv_store_lists[copy.slot], copy.list, sizeof(copy.list));
+    }
+    for (int i = copy.used; i < pv_store_used && i < pv_store_slots; i++) {
+        pv_store_marks[i] = 0;
+        pv_store_counts[i] = 0;
+        pv_store_keys[i] = 0;
+    }
+    pv_store_used = copy.used;
+}
+
+// The book's choice for the legal moves in list; a chosen move or a reduced
+// list becomes the root list of this search alone.
+static Move book_move_for_root(const Position& pos, MoveEntry* list, i32& n, int verbose) {
+    static PvSlotCopy copy;
+    copy_pv_slot(pos, copy);
+    const i32 before = n;
+    const Move book = choose_book_move(list, n, verbose);
+    restore_pv_slot(copy);
+    if (book != 0) {
+        root_restrict_list[0] = MoveEntry{book, 0};
+        root_restrict_count = 1;
+    } else if (n < before && n > 0) {
+        std::memcpy(root_restrict_list, list, sizeof(MoveEntry) * static_cast<std::size_t>(n));
+        root_restrict_count = n;
+    }
+    return book;
+}
+
 Move find_quick_move(i32 timed) {
     if (engine_side == NO_ENGINE_SIDE) return 0;
     Position& pos = thread_position(0);
     MoveEntry list[MAX_MOVES];
     i32 n = gen_root_moves(pos, list);
     const int verbose = option_value(OPTION_BOOKMOVE_INFO) && timed ? 1 : 0;
-    const Move book = choose_book_move(list, n, verbose);
+    const Move book = book_move_for_root(pos, list, n, verbose);
     if (book != 0) return book;
     if (n == 1) return list[0].move;
     if (n <= 0) return 0;
@@ -146,7 +202,10 @@ Move choose_ponder_move(Move best) {
         MoveEntry legal[MAX_MOVES];
         std::memcpy(legal, list, sizeof(MoveEntry) * static_cast<std::size_t>(n));
         const i32 legal_count = n;
+        static PvSlotCopy copy;
+        copy_pv_slot(pos, copy);
         result = choose_book_move(list, n, 0);
+        restore_pv_slot(copy);
         if (result == 0) {
             Move stored = 0;
             probe_tt(0, pos, thread_block(0).frames[thread_block(0).ply], 0, 0, stored);
