@@ -15,15 +15,16 @@ int step_square(int square, int step) {
     return square + step;
 }
 
-int count_repetitions(const Position& pos, u64 key) {
+int count_in_history(const Position& pos, u64 stamped) {
     int n = pos.key_history_count - 1;
     if (n <= 0) return 0;
     if (n > KEY_HISTORY_SIZE) n = KEY_HISTORY_SIZE;
-    const u64 k = key ^ static_cast<u64>(pos.side);
     int count = 0;
-    for (int i = 0; i < n; i++) count += pos.key_history[i] == k;
+    for (int i = 0; i < n; i++) count += pos.key_history[i] == stamped;
     return count;
 }
+
+int count_repetitions(const Position& pos, u64 key) { return count_in_history(pos, key ^ static_cast<u64>(pos.side)); }
 
 void clear_position(Position& pos) {
     std::memset(pos.pieces, 0, sizeof pos.pieces);

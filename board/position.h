@@ -77,6 +77,9 @@ inline bool is_king_on(const Position& pos, int colour, int sq) { return (pos.pi
 
 int step_square(int square, int step);
 int count_repetitions(const Position& pos, u64 key);
+// How often a key already combined with its side to move occurs among the
+// earlier entries of the key history (a position one move ahead, for instance).
+int count_in_history(const Position& pos, u64 stamped);
 void clear_position(Position& pos);
 
 // With keys: add_piece, remove_piece, move_piece. Without: put_piece, take_piece, shift_piece.

@@ -44,6 +44,22 @@ struct MoveEntry {
     i16 score;
 };
 
+// Index of the first entry holding m among count entries, -1 when none does.
+inline int index_of_move(const MoveEntry* list, int count, Move m) {
+    for (int i = 0; i < count; i++)
+        if (list[i].move == m) return i;
+    return -1;
+}
+
+// Keeps, in order, the entries of list whose moves are among allowed; returns
+// how many were kept.
+inline int keep_moves_in(MoveEntry* list, int count, const MoveEntry* allowed, int allowed_count) {
+    int kept = 0;
+    for (int i = 0; i < count; i++)
+        if (index_of_move(allowed, allowed_count, list[i].move) >= 0) list[kept++] = list[i];
+    return kept;
+}
+
 inline int move_from(Move m) { return m & 63; }
 inline int move_to(Move m) { return (m >> 6) & 63; }
 inline int move_promotion(Move m) { return (m >> 12) & 7; }

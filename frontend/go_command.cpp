@@ -56,11 +56,7 @@ Move match_move(const MoveEntry* legal, int n, const char* text, std::size_t len
     return 0;
 }
 
-bool listed(const MoveEntry* list, int count, Move m) {
-    for (int i = 0; i < count; i++)
-        if (list[i].move == m) return true;
-    return false;
-}
+bool listed(const MoveEntry* list, int count, Move m) { return index_of_move(list, count, m) >= 0; }
 
 }  // namespace
 

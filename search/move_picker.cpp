@@ -5,6 +5,7 @@
 #include "frontend/options.h"
 #include "search/history.h"
 #include "search/node_steps.h"
+#include "search/pv_store.h"
 #include "search/relaxed.h"
 #include "search/search.h"
 
@@ -101,10 +102,7 @@ int next_move(int thread, Position& pos, SearchFrame& f, const i32* margins) {
         }
     }
     if (f.move_index >= f.move_count) return 0;
-    int best = f.move_index;
-    for (int k = f.move_index + 1; k < f.pick_end; k++)
-        if (f.moves[k].score > f.moves[best].score) best = k;
-    swap_entries(f.moves, f.move_index, best);
+    select_best_entry(f.pick_end, f.moves, f.move_index);
     f.move = f.moves[f.move_index].move;
     return 1;
 }

@@ -37,21 +37,11 @@ static i32 piece_play_bonus(const Position& pos, Move m, int ply) {
 
 static i32 multipv() { return static_cast<i32>(option_value(OPTION_MULTIPV)); }
 
-static int index_of(const MoveEntry* list, int count, Move m) {
-    for (int i = 0; i < count; i++)
-        if (list[i].move == m) return i;
-    return -1;
-}
-
 // The moves of a stored list that are legal here, in stored order; 0 when the
 // stored list shares none with the legal moves.
 static int keep_legal_entries(int thread, Position& pos, MoveEntry* list, int count) {
     MoveEntry legal[MAX_MOVES];
-    const int legal_count = gen_legal_moves(thread, pos, legal);
-    int kept = 0;
-    for (int i = 0; i < count; i++)
-        if (index_of(legal, legal_count, list[i].move) >= 0) list[kept++] = list[i];
-    return kept;
+    return keep_moves_in(list, count, legal, gen_legal_moves(thread, pos, legal));
 }
 
 static void fill_move_list(SearchContext& ctx, SearchFrame& f, int ply) {
@@ -128,7 +118,7 @@ i32 pv_enter(SearchContext& ctx) {
     if (hit != SCORE_NONE) {
         if (!root) return hit;
         // A root hit counts only with a legal root move behind it.
-        if (f.best_move != 0 && index_of(f.moves, f.move_count, f.best_move) >= 0) {
+        if (f.best_move != 0 && index_of_move(f.moves, f.move_count, f.best_move) >= 0) {
             if (allows_repetition(pos, f.best_move)) {
                 const i32 draw = draw_score(pos);
                 if (draw < hit) hit = draw;
@@ -144,8 +134,8 @@ i32 pv_enter(SearchContext& ctx) {
         }
     }
     // A hash move that is not among this node's moves is no guide.
-    if (f.best_move != 0 && (f.pv_slot == -1 ? !is_pseudo_legal(pos, f.best_move) : false)) f.best_move = 0;
-    if (f.best_move != 0 && index_of(f.moves, f.move_count, f.best_move) < 0) f.best_move = 0;
+    if (f.best_move != 0 && f.pv_slot == -1 && !is_pseudo_legal(pos, f.best_move)) f.best_move = 0;
+    if (f.best_move != 0 && index_of_move(f.moves, f.move_count, f.best_move) < 0) f.best_move = 0;
     f.full_depth = f.depth;
     if (f.best_move == 0 && f.depth >= 1024 && f.pv_slot == -1) f.depth = first_pass_depth(f.depth);
     return pv_begin_pass(ctx);

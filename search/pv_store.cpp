@@ -104,12 +104,3 @@ int find_move_index(const MoveEntry* list, int count, Move move) {
         if (list[i].move == move) return i;
     return 0;
 }
-
-void select_best_entry(int count, MoveEntry* list, int i) {
-    int best = i;
-    for (int k = i + 1; k < count; k++)
-        if (list[k].score > list[best].score) best = k;
-    const MoveEntry t = list[i];
-    list[i] = list[best];
-    list[best] = t;
-}

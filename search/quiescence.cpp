@@ -6,6 +6,7 @@
 #include "eval/tables.h"
 #include "search/draw_score.h"
 #include "search/node_steps.h"
+#include "search/pv_store.h"
 
 static i32 qs_next(SearchContext& ctx);
 
@@ -50,14 +51,7 @@ static i32 qs_next(SearchContext& ctx) {
     Position& pos = block.pos;
     SearchFrame& f = block.frames[block.ply];
     while (f.move_index < f.move_count) {
-        {
-            int best = f.move_index;
-            for (int k = f.move_index + 1; k < f.move_count; k++)
-                if (f.moves[k].score > f.moves[best].score) best = k;
-            const MoveEntry t = f.moves[f.move_index];
-            f.moves[f.move_index] = f.moves[best];
-            f.moves[best] = t;
-        }
+        select_best_entry(f.move_count, f.moves, f.move_index);
         MoveEntry& entry = f.moves[f.move_index];
         const Move m = entry.move;
         f.move = m;

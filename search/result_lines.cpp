@@ -38,11 +38,7 @@ MoveEntry pv_stored[PV_LIST_SIZE];
 char pv_text[PV_LINE_MAX * 6 + 1];
 char line_text[sizeof pv_text + 128];
 
-bool in_list(const MoveEntry* list, int n, Move m) {
-    for (int i = 0; i < n; i++)
-        if (list[i].move == m) return true;
-    return false;
-}
+bool in_list(const MoveEntry* list, int n, Move m) { return index_of_move(list, n, m) >= 0; }
 
 // A stored move of 0 would print as a square pair; every absent move is "0000".
 char* write_move(Move m, char* buf) { return format_move(m == 0 ? NULL_MOVE : m, buf); }

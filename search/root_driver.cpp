@@ -27,30 +27,11 @@
 
 constexpr i32 ASPIRATION_WINDOW = 30;
 
-// How often key ^ side (a position after one more move) occurs among the
-// earlier positions of the line.
-static int count_in_history(const Position& pos, u64 stamped) {
-    int n = pos.key_history_count - 1;
-    if (n > KEY_HISTORY_SIZE) n = KEY_HISTORY_SIZE;
-    int count = 0;
-    for (int i = 0; i < n; i++) count += pos.key_history[i] == stamped;
-    return count;
-}
-
-static int index_in(const MoveEntry* list, int count, Move m) {
-    for (int i = 0; i < count; i++)
-        if (list[i].move == m) return i;
-    return -1;
-}
-
 // The legal root moves, cut to a "searchmoves" restriction when one is set.
 static int gen_root_moves(Position& pos, MoveEntry* list) {
     int n = gen_legal_moves(0, pos, list);
     if (root_restrict_count < 0) return n;
-    int kept = 0;
-    for (int i = 0; i < n; i++)
-        if (index_in(root_restrict_list, root_restrict_count, list[i].move) >= 0) list[kept++] = list[i];
-    return kept;
+    return keep_moves_in(list, n, root_restrict_list, root_restrict_count);
 }
 
 void record_best(Move move, Move ponder, i32 score) {
@@ -188,7 +169,7 @@ Move choose_ponder_move(Move best) {
     Position& pos = thread_position(0);
     if (best == 0 || best == NULL_MOVE) return 0;
     MoveEntry root_moves[MAX_MOVES];
-    if (index_in(root_moves, gen_legal_moves(0, pos, root_moves), best) < 0) return 0;
+    if (index_of_move(root_moves, gen_legal_moves(0, pos, root_moves), best) < 0) return 0;
     UndoBlock saved;
     save_undo(pos, saved);
     int captured;
@@ -209,14 +190,14 @@ Move choose_ponder_move(Move best) {
         if (result == 0) {
             Move stored = 0;
             probe_tt(0, pos, thread_block(0).frames[thread_block(0).ply], 0, 0, stored);
-            if (index_in(legal, legal_count, stored) >= 0) result = stored;
+            if (index_of_move(legal, legal_count, stored) >= 0) result = stored;
         }
         if (result == 0 && n > 0) {
             const int slot = lookup_pv_list(0, list);
             if (slot >= 0) {
                 const int count = pv_store_counts[slot] < n ? pv_store_counts[slot] : n;
                 for (int i = 0; i < count; i++)
-                    if (list[i].score == SCORE_ILLEGAL && index_in(legal, legal_count, list[i].move) >= 0)
+                    if (list[i].score == SCORE_ILLEGAL && index_of_move(legal, legal_count, list[i].move) >= 0)
                         result = list[i].move;
                 // What the store held beyond the legal replies is not ours to rank.
                 if (result == 0) std::memcpy(list, legal, sizeof(MoveEntry) * static_cast<std::size_t>(legal_count));
@@ -240,7 +221,7 @@ static bool is_legal_reply(Position& pos, Move best, Move reply) {
     int captured;
     make_move(pos, best, captured);
     MoveEntry list[MAX_MOVES];
-    const bool legal = index_in(list, gen_legal_moves(0, pos, list), reply) >= 0;
+    const bool legal = index_of_move(list, gen_legal_moves(0, pos, list), reply) >= 0;
     unmake_move(pos, best, captured, saved);
     return legal;
 }
@@ -320,13 +301,13 @@ static void search_root() {
         }
         park_helpers();
         iteration_depth = d - ONE_PLY;
+        // A stop leaves the stack and the position in mid-tree.
+        block.ply = 0;
         std::memcpy(&pos, &root_position, sizeof(Position));
         report_pv(0, best_score, 1, best_move);
     }
     flush_output(true);
     wait_for_stop();
-    block.ply = 0;
-    std::memcpy(&pos, &root_position, sizeof(Position));
     if (!is_legal_reply(pos, best_move, ponder_move)) ponder_move = choose_ponder_move(best_move);
     if (ponder_move != 0) print_bestmove_ponder(best_move, ponder_move);
     else print_bestmove(best_move);

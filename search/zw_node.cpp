@@ -48,20 +48,13 @@ i32 probe_etc(int thread, Position& pos, SearchFrame& f, i32 beta, Move& move) {
     const u64 key = pos.key;
     const int side = pos.side;
     const int ply = thread_slots[thread].block->ply;
-    const int history_end = pos.key_history_count - 1 < KEY_HISTORY_SIZE ? pos.key_history_count - 1 : KEY_HISTORY_SIZE;
     for (int i = 0; i < f.move_count; i++) {
         const Move m = f.moves[i].move;
         const u64 child_key = predict_key(pos, m);
         pos.key = child_key;
         pos.side = side ^ 1;
         i32 c = SCORE_NONE;
-        const u64 stamped = child_key ^ static_cast<u64>(pos.side);
-        bool repeated = false;
-        for (int k = 0; k < history_end; k++)
-            if (pos.key_history[k] == stamped) {
-                repeated = true;
-                break;
-            }
+        const bool repeated = count_in_history(pos, child_key ^ static_cast<u64>(pos.side)) > 0;
         if (repeated) {
             c = draw_score(pos);
         } else if (hash_entries != 0) {

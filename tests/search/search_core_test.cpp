@@ -16,15 +16,8 @@
 
 namespace {
 
-class SearchCoreTest : public SearchTest {
+class SearchCoreTest : public SearchNodeTest {
 protected:
-    ThreadBlock& block() { return thread_block(0); }
-    Position& pos() { return thread_block(0).pos; }
-    // Thread 0 holds the position, with the frames below ply set to end the
-    // search when the node at ply returns.
-    SearchFrame& node_at(const char* fen, int ply, i32 state, i32 alpha, i32 beta, i32 depth = 0) {
-        return set_up_node(fen, ply, state, alpha, beta, depth);
-    }
     // The score the node returned to the frame below it (FRAME_EXIT returns it as is).
     i32 run() {
         node_count = qnode_count = 0;

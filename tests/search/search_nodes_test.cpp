@@ -13,14 +13,7 @@
 
 namespace {
 
-class SearchNodesTest : public SearchTest {
-protected:
-    ThreadBlock& block() { return thread_block(0); }
-    Position& pos() { return thread_block(0).pos; }
-    SearchFrame& node_at(const char* fen, int ply, i32 state, i32 alpha, i32 beta, i32 depth = 0) {
-        return set_up_node(fen, ply, state, alpha, beta, depth);
-    }
-};
+using SearchNodesTest = SearchNodeTest;
 
 TEST_F(SearchNodesTest, DrawScoreWithContempt) {
     init_search_engine_once();

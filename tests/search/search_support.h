@@ -112,6 +112,16 @@ protected:
     }
 };
 
+// Tests that run single nodes of thread 0 (set_up_node).
+class SearchNodeTest : public SearchTest {
+protected:
+    ThreadBlock& block() { return thread_block(0); }
+    Position& pos() { return thread_block(0).pos; }
+    SearchFrame& node_at(const char* fen, int ply, i32 state, i32 alpha, i32 beta, i32 depth = 0) {
+        return set_up_node(fen, ply, state, alpha, beta, depth);
+    }
+};
+
 inline void reset_search_globals() {
     reset_front_end();
     allocate_main_thread_block();
