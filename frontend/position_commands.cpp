@@ -90,18 +90,26 @@ void apply_moves(const char* text) {
         len = promotion ? 5 : 4;
 
         Position before = pos;
-        if (has_colour(pos, pos.side ^ 1, from)) make_null_move(pos);
+        // A side in check may not pass: its opponent could then take the king.
+        bool legal = true;
+        if (has_colour(pos, pos.side ^ 1, from)) {
+            legal = !is_attacked(pos, pos.side ^ 1, pos.king_square[pos.side]);
+            make_null_move(pos);
+        }
         const int type = piece_on(pos, from);
         if (type == PAWN && (rank_of(to) == 0 || rank_of(to) == 7) && !promotion) promotion = QUEEN;
         if (type == PAWN || is_capture(pos, make_move_code(from, to))) pos.key_history_count = 0;
 
         const Move m = make_move_code(from, to, promotion);
-        bool legal = false;
-        if (is_pseudo_legal(pos, m)) {
+        // Taking a king would leave a board without one.
+        if (piece_on(pos, to) == KING) legal = false;
+        if (legal && is_pseudo_legal(pos, m)) {
             const int mover = pos.side;
             int captured;
             make_move(pos, m, captured);
             legal = !is_attacked(pos, pos.side, pos.king_square[mover]);
+        } else {
+            legal = false;
         }
         if (!legal) {
             pos = before;

@@ -68,6 +68,32 @@ TEST_F(PositionCommandsTest, AnInvalidMoveEndsTheList) {
     EXPECT_EQ(root_position.board[sq("e2")], 0x00);
 }
 
+// No line may leave a board without a king: a side in check never passes, so
+// no move can take a king.
+TEST_F(PositionCommandsTest, NoMoveTakesAKing) {
+    struct Case {
+        const char* line;
+        const char* fen_after;  // the position after the last playable move
+        const char* message;
+    } cases[] = {
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w - - 0 1 moves h1h8 h8e8", "4k2R/8/8/8/8/8/8/4K3 b - - 1 1",
+         "info string Invalid Move: h8e8\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w - - 0 1 moves h1h8 e1d1", "4k2R/8/8/8/8/8/8/4K3 b - - 1 1",
+         "info string Invalid Move: e1d1\n"},
+        {"position fen 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1 moves e8d8", "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1",
+         "info string Invalid Move: e8d8\n"},
+        // Not in check, a side may still pass between two moves of the other.
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w - - 0 1 moves h1h7 h7h6", "4k3/8/7R/8/8/8/8/4K3 b - - 2 2", ""},
+    };
+    for (const Case& c : cases) {
+        Position want = position_from_fen(c.fen_after);
+        EXPECT_EQ(run(set_position, c.line), c.message) << c.line;
+        EXPECT_EQ(root_position.key, want.key) << c.line;
+        EXPECT_EQ(std::memcmp(root_position.board, want.board, sizeof want.board), 0) << c.line;
+        EXPECT_EQ(root_position.king_square[BLACK], sq("e8")) << c.line;
+    }
+}
+
 TEST_F(PositionCommandsTest, PromotionLetters) {
     struct Case {
         const char* moves;
