@@ -10,6 +10,7 @@
 #include "frontend/output.h"
 #include "platform/console.h"
 #include "search/search_state.h"
+#include "search/time_control.h"
 
 i32 input_is_pipe = 1;
 int stdin_handle = 0;
@@ -61,6 +62,11 @@ int poll_input() {
     if (search_state == SEARCH_IDLE) return 1;
     if (input_is_pipe) return input_waiting(stdin_handle);
     return 0;
+}
+
+// An infinite or pondering search: only a command ends it.
+static bool search_waits_for_command() {
+    return search_state == SEARCH_PONDERING || (search_state == SEARCH_THINKING && (go_flags & GO_INFINITE));
 }
 
 static bool take_line(std::string& line) {
@@ -116,10 +122,12 @@ static bool next_line(std::string& line) {
         if (take_line(line)) return true;
         if (!input_ended) return false;
     }
-    // Nothing more will come. A running search is left to finish and print
-    // its result; then the last unterminated line runs, then the program ends.
-    if (search_state != SEARCH_IDLE) return false;
-    if (input_buffer.empty()) std::exit(0);
+    // Nothing more will come. A search with limits of its own is left to
+    // finish and print its result; one that only a command could end would
+    // run on for nobody. Then the last unterminated line runs, and the end of
+    // the input acts as "quit".
+    if (search_state != SEARCH_IDLE && !search_waits_for_command()) return false;
+    if (input_buffer.empty()) quit_engine();
     line.swap(input_buffer);
     input_buffer.clear();
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -129,7 +137,9 @@ static bool next_line(std::string& line) {
 int line_waiting() {
     if (!held_lines.empty()) return 0;
     if (input_buffer.find('\n') != std::string::npos) return 1;
-    return !input_ended && poll_input();
+    // At the end of the input such a search still has its last line or the quit to run.
+    if (input_ended) return search_waits_for_command() ? 1 : 0;
+    return poll_input();
 }
 
 void process_input() {

@@ -42,10 +42,7 @@ void run_stop(const char*) {
     clear_output_buffers();
 }
 
-void run_quit(const char*) {
-    save_learning();
-    std::exit(0);
-}
+void run_quit(const char*) { quit_engine(); }
 
 struct CommandRow {
     const char* word;
@@ -81,6 +78,11 @@ const CommandRow command_table[COMMAND_COUNT] = {
 };
 
 }  // namespace
+
+void quit_engine() {
+    save_learning();
+    std::exit(0);
+}
 
 const char* command_word(int row) { return command_table[row].word; }
 

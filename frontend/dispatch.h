@@ -7,5 +7,7 @@ constexpr int COMMAND_COUNT = 20;
 int find_command(const char* line);
 // Runs the handler of the matching row; an unknown line is ignored.
 void dispatch_command(const char* line);
+// What "quit" does: saves the learning file and ends the program with code 0.
+[[noreturn]] void quit_engine();
 // The word of a row, for tests and messages.
 const char* command_word(int row);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "search/time_control.h"
 #include "tests/frontend/front_support.h"
 
 namespace {
@@ -101,8 +102,10 @@ TEST_F(CommandReaderTest, OverlongLinesAreDroppedWithAMessage) {
 }
 
 TEST_F(CommandReaderTest, EndOfInputLetsASearchFinishThenRunsTheLastLineAndExits) {
+    ScratchDir dir;  // the exit saves the learning file
     InputPipe in;
     search_state = SEARCH_THINKING;
+    go_flags = GO_DEPTH;
     in.send(line_for("A") + "\n" + line_for("Last"));
     in.close_writer();
     EXPECT_EQ(run_reader(), unknown_option(line_for("A")));
@@ -113,10 +116,33 @@ TEST_F(CommandReaderTest, EndOfInputLetsASearchFinishThenRunsTheLastLineAndExits
     EXPECT_EXIT(process_input(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(CommandReaderTest, EndOfInputWhileIdleExitsWithCodeZero) {
+// A search that only a command can end would go on for nobody: the end of the
+// input runs the last unterminated line at once, then acts as "quit".
+TEST_F(CommandReaderTest, EndOfInputDuringAnInfiniteSearchQuitsAfterTheLastLine) {
+    ScratchDir dir;
+    const std::pair<u8, u32> searches[] = {{SEARCH_THINKING, GO_INFINITE}, {SEARCH_PONDERING, GO_INFINITE | GO_CLOCK}};
+    for (const auto& [state, flags] : searches) {
+        InputPipe in;
+        search_state = state;
+        go_flags = flags;
+        in.send(line_for("A") + "\n" + line_for("Last"));
+        in.close_writer();
+        EXPECT_EQ(run_reader(), unknown_option(line_for("A")));
+        EXPECT_NE(line_waiting(), 0);  // so that the helpers wait while it runs
+        EXPECT_EQ(run_reader(), unknown_option(line_for("Last")));
+        std::filesystem::remove(dir.path / "learn.lrn");
+        EXPECT_EXIT(process_input(), ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(std::filesystem::file_size(dir.path / "learn.lrn"), 1152000u);  // saved as "quit" saves
+    }
+    go_flags = 0;
+}
+
+TEST_F(CommandReaderTest, EndOfInputWhileIdleQuits) {
+    ScratchDir dir;
     InputPipe in;
     in.close_writer();
     EXPECT_EXIT(process_input(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(std::filesystem::file_size(dir.path / "learn.lrn"), 1152000u);
 }
 
 TEST_F(CommandReaderTest, FailedReadExitsWithCodeZero) {

@@ -86,11 +86,16 @@ TEST_F(EngineProcessTest, ClosedOutputEndsTheProgramQuietly) {
 
 TEST_F(EngineProcessTest, LearningFileIsCreatedAtStartAndWrittenOnQuit) {
     const std::filesystem::path learn = dir.path / "learn.lrn";
-    EngineRun run = run_engine(dir.path, "uci\n");  // ends at end of input: no save
+    EngineRun run = run_engine(dir.path, "setoption name Learning value false\nquit\n");  // no save
     EXPECT_TRUE(exited_with(run, 0));
     ASSERT_TRUE(std::filesystem::exists(learn));
     EXPECT_EQ(std::filesystem::file_size(learn), 0u);
     run = run_engine(dir.path, "quit\n");
+    EXPECT_TRUE(exited_with(run, 0));
+    EXPECT_EQ(read_file(learn), std::string(1152000, '\0'));
+    // The end of the input saves as "quit" does.
+    std::filesystem::remove(learn);
+    run = run_engine(dir.path, "uci\n");
     EXPECT_TRUE(exited_with(run, 0));
     EXPECT_EQ(read_file(learn), std::string(1152000, '\0'));
 }

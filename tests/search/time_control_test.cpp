@@ -350,12 +350,13 @@ TEST_F(TimeControlTest, SearchThatEndedByItselfWaitsAsleepForStopOrPonderhit) {
 }
 
 TEST_F(TimeControlTest, WaitAnswersIsreadyAndEndsWithTheInput) {
+    ScratchDir dir;  // the exit saves the learning file
     InputPipe in;
     parse_go("go infinite");
     in.send("isready\n");
     in.close_writer();
-    EXPECT_EQ(capture_stdout([] { wait_for_stop(); }), "readyok\n");
-    EXPECT_EQ(search_state, SEARCH_THINKING);  // nothing more will come: the search answers
+    // Nothing more will come: the end of the input quits, as "quit" would.
+    EXPECT_EXIT(wait_for_stop(), ::testing::ExitedWithCode(0), "");
 
     // Lines without "infinite" or "ponder" never wait.
     for (const char* line : {"go", "go depth 4", "go searchmoves e2e4", "go mate 2", "go movetime 10"}) {
