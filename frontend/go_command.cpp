@@ -83,7 +83,6 @@ bool read_number(const char* text, i64& value) {
 i32 clamp_number(i64 value, i64 lo, i64 hi) { return static_cast<i32>(value < lo ? lo : value > hi ? hi : value); }
 
 void parse_searchmoves(const char* text) {
-    go_flags |= GO_INFINITE;
     Position& pos = thread_position(0);
     pos = root_position;
     MoveEntry legal[MAX_MOVES];
@@ -117,6 +116,8 @@ void parse_go(const char* line) {
     clock_inc[WHITE] = clock_inc[BLACK] = 0;
     search_state = SEARCH_THINKING;
     go_waits_for_stop = 0;
+    // Analysis ("infinite") looks at every move, not at the one the book picks.
+    go_skips_book = std::strstr(line, "infinite") ? 1 : 0;
     root_restrict_count = -1;
     for (const GoKeyword& k : GO_KEYWORDS) {
         const char* at = std::strstr(line, k.word);

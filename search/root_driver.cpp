@@ -151,7 +151,7 @@ Move find_quick_move(i32 timed) {
     MoveEntry list[MAX_MOVES];
     i32 n = gen_root_moves(pos, list);
     const int verbose = option_value(OPTION_BOOKMOVE_INFO) && timed ? 1 : 0;
-    const Move book = book_move_for_root(pos, list, n, verbose);
+    const Move book = go_skips_book ? 0 : book_move_for_root(pos, list, n, verbose);
     if (book != 0) return book;
     if (n == 1) return list[0].move;
     if (n <= 0) return 0;
@@ -185,7 +185,7 @@ Move choose_ponder_move(Move best) {
         const i32 legal_count = n;
         static PvSlotCopy copy;
         copy_pv_slot(pos, copy);
-        result = choose_book_move(list, n, 0);
+        if (!go_skips_book) result = choose_book_move(list, n, 0);
         restore_pv_slot(copy);
         if (result == 0) {
             Move stored = 0;

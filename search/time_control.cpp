@@ -29,6 +29,7 @@ i32 lag_samples = 0;
 i32 lag_max = 10;
 
 i32 go_waits_for_stop = 0;
+i32 go_skips_book = 0;
 
 MoveEntry root_restrict_list[256];
 i32 root_restrict_count = -1;
@@ -93,6 +94,7 @@ void run_go_search() {
     sample_lag();
     set_time_budget();
     start_search();
+    go_skips_book = 0;
     time_budget = gettime() - time_reference;
     note_search_end();
     release_clock_choice();

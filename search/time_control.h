@@ -37,6 +37,9 @@ extern i32 lag_max;
 // 1 when the "go" line held "infinite" or "ponder": such a search prints its
 // "bestmove" only after "stop" or "ponderhit", also when it ends by itself.
 extern i32 go_waits_for_stop;
+// 1 when the "go" line held "infinite": the search asks the book for neither
+// its root move nor its ponder move.
+extern i32 go_skips_book;
 
 // Runs the search of a parsed "go" and returns after "bestmove" was printed.
 void run_go_search();

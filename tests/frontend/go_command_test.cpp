@@ -37,7 +37,10 @@ TEST_F(GoCommandTest, KeywordsSetFlagsAndValuesHeldInRange) {
         {"go movestogo 5 wtime 100", 5, SEARCH_THINKING, 100, 0, 0, 0, 5, KEPT, KEPT, KEPT, KEPT},
         {"go nodes 20000", 16, SEARCH_THINKING, 0, 0, 0, 0, KEPT, KEPT, 20000, KEPT, KEPT},
         {"go movetime 300", 64, SEARCH_THINKING, 0, 0, 0, 0, KEPT, KEPT, KEPT, 300, KEPT},
-        {"go wtime 1000 searchmoves e2e4", 129, SEARCH_THINKING, 1000, 0, 0, 0, KEPT, KEPT, KEPT, KEPT, KEPT},
+        // "searchmoves" only picks the root moves; the other words give the limits.
+        {"go wtime 1000 searchmoves e2e4", 1, SEARCH_THINKING, 1000, 0, 0, 0, KEPT, KEPT, KEPT, KEPT, KEPT},
+        {"go depth 4 searchmoves e2e4", 8, SEARCH_THINKING, 0, 0, 0, 0, KEPT, 4, KEPT, KEPT, KEPT},
+        {"go searchmoves e2e4", 128, SEARCH_THINKING, 0, 0, 0, 0, KEPT, KEPT, KEPT, KEPT, KEPT},
         // No number: the flag alone; clocks are 0, other limits keep their value.
         {"go depth", 8, SEARCH_THINKING, 0, 0, 0, 0, KEPT, KEPT, KEPT, KEPT, KEPT},
         {"go wtime btime 5", 1, SEARCH_THINKING, 0, 5, 0, 0, KEPT, KEPT, KEPT, KEPT, KEPT},
@@ -109,9 +112,6 @@ TEST_F(GoCommandTest, SearchmovesRestrictsTheComingSearchOnly) {
         capture_stdout([&] { parse_fen(c.fen); });
         run_on_exact_text(parse_go, c.line);
         EXPECT_EQ(restriction(), c.moves) << c.line;
-        if (root_restrict_count >= 0) {
-            EXPECT_EQ(go_flags & GO_INFINITE, GO_INFINITE) << c.line;
-        }
         // Nothing goes to the PV store, where a later search would find it.
         EXPECT_EQ(pv_store_used, 0) << c.line;
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "board/fen.h"
 #include "board/legal.h"
@@ -136,8 +138,12 @@ TEST_F(PlayProcessTest, TimedSearchesAnswerInTime) {
     struct {
         const char* go;
         long at_least, at_most;
+        std::vector<std::string> only = {};  // the moves it may answer, when not every legal one
     } cases[] = {
         {"go movetime 300", 250, 400},
+        // The listed moves only, and still by the clock.
+        {"go wtime 1000 btime 1000 searchmoves e2e4 d2d4", 0, 300, {"e2e4", "d2d4"}},
+        {"go movetime 200 searchmoves g1f3", 150, 300, {"g1f3"}},
         {"go wtime 1000 btime 1000 winc 10 binc 10", 0, 300},
         // Stopped at once, still with a legal move.
         {"go movetime 0", 0, 300},
@@ -155,7 +161,7 @@ TEST_F(PlayProcessTest, TimedSearchesAnswerInTime) {
         EXPECT_LE(ms, c.at_most) << c.go;
         const std::vector<std::string> w = words(best);
         ASSERT_GE(w.size(), 2u) << c.go;
-        EXPECT_TRUE(contains(legal, w[1])) << c.go << ": " << best;
+        EXPECT_TRUE(contains(c.only.empty() ? legal : c.only, w[1])) << c.go << ": " << best;
     }
 }
 
@@ -197,6 +203,38 @@ TEST_F(PlayProcessTest, SearchThatEndsByItselfWaitsForStop) {
     EXPECT_LE(ms_since(t), 100);
 }
 
+// A GUI that dies leaves no engine behind: the end of the input during a
+// search that only a command could end acts as "quit" at once.
+TEST_F(PlayProcessTest, EndOfInputDuringASearchQuitsAtOnce) {
+    const std::filesystem::path learn = dir.path / "learn.lrn";
+    std::string head(48, '\0');
+    for (std::size_t i = 0; i < 16; i++) head[i] = static_cast<char>(i + 1);  // two keys, ages 0
+    for (const char* go : {"go infinite", "go ponder wtime 60000 btime 60000", "go", "go searchmoves e2e4 d2d4",
+                           "go infinite searchmoves e2e4", "go mate 30"}) {
+        write_file(learn, head);
+        EngineSession e(dir.path);
+        start(e);
+        e.send(std::string(go) + "\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto t = std::chrono::steady_clock::now();
+        const int status = e.finish(5);
+        EXPECT_LE(ms_since(t), 1000) << go;
+        EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << go << ": " << status;
+        for (const std::string& line : e.lines) EXPECT_NE(line.rfind("bestmove", 0), 0u) << go << ": " << line;
+        // Saved as "quit" saves: the table read at start, whole.
+        EXPECT_EQ(read_file(learn), head + std::string(1152000 - head.size(), '\0')) << go;
+    }
+    // A search with limits of its own still answers first.
+    EngineSession e(dir.path);
+    start(e);
+    e.send("go depth 3\n");
+    const int status = e.finish(10);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(std::any_of(e.lines.begin(), e.lines.end(),
+                            [](const std::string& line) { return line.rfind("bestmove", 0) == 0; }));
+    EXPECT_EQ(std::filesystem::file_size(learn), 1152000u);
+}
+
 TEST_F(PlayProcessTest, RootWithoutMovesAnswersNullMove) {
     struct {
         const char* fen;
@@ -214,6 +252,29 @@ TEST_F(PlayProcessTest, RootWithoutMovesAnswersNullMove) {
         for (const std::string& line : e.lines) scored |= line.rfind("info", 0) == 0 && line.find(c.score) != std::string::npos;
         EXPECT_TRUE(scored) << c.fen;
     }
+}
+
+// The count of the "perft 3" line that follows.
+std::string perft3(EngineSession& e) {
+    e.send("perft 3\n");
+    const std::string line = e.wait_for("3:\t", 5000);
+    return line.empty() ? "" : line.substr(line.rfind('\t') + 1);
+}
+
+TEST_F(PlayProcessTest, MoveLineThatWouldTakeAKingStopsBeforeIt) {
+    // Black, in check after h1h8, may not pass so that the rook takes the king.
+    const char* after = "4k2R/8/8/8/8/8/8/4K3 b - - 1 1";
+    EngineSession e(dir.path);
+    start(e, std::string("position fen ") + after + "\n");
+    const std::string want = perft3(e);
+    ASSERT_FALSE(want.empty());
+    e.send("position fen 4k3/8/8/8/8/8/8/4K2R w - - 0 1 moves h1h8 h8e8\n");
+    EXPECT_EQ(e.wait_for("info string", 2000), "info string Invalid Move: h8e8");
+    EXPECT_EQ(perft3(e), want);
+    e.send("go depth 1\n");
+    const std::vector<std::string> w = words(e.wait_for("bestmove", 5000));
+    ASSERT_GE(w.size(), 2u);
+    EXPECT_TRUE(contains(legal_moves(after), w[1])) << w[1];
 }
 
 TEST_F(PlayProcessTest, SearchmovesHoldsForOneSearchOnly) {
@@ -274,6 +335,47 @@ TEST_F(PlayProcessTest, BookMoveInATimedGameIsPlayedWithoutSearch) {
     std::vector<std::string> said(e.lines.begin() + static_cast<long>(from), e.lines.end());
     EXPECT_TRUE(contains(said, "info string Bookmove available ...")) << said.size();
     for (const std::string& line : said) EXPECT_EQ(line.rfind("info depth", 0), std::string::npos) << line;
+}
+
+// The root moves of the multipv lines that came so far, by line number.
+std::map<int, std::set<std::string>> multipv_moves(const EngineSession& e, std::size_t from) {
+    std::map<int, std::set<std::string>> out;
+    for (std::size_t i = from; i < e.lines.size(); i++) {
+        const std::vector<std::string> w = words(e.lines[i]);
+        const auto pv = std::find(w.begin(), w.end(), "pv");
+        if (w.size() > 2 && w[1] == "multipv" && pv != w.end() && pv + 1 != w.end())
+            out[std::stoi(w[2])].insert(pv[1]);
+    }
+    return out;
+}
+
+// Analysis searches every move although the (internal) book knows the position;
+// any other "go" still plays from the book.
+TEST_F(PlayProcessTest, InfiniteSearchLeavesTheBookAlone) {
+    EngineSession e(dir.path);
+    e.send("uci\nsetoption name MultiPV value 3\nisready\n");
+    ASSERT_EQ(e.wait_for("readyok", 5000), "readyok");
+    struct {
+        const char* go;
+        std::size_t lines;
+        std::vector<std::string> only = {};
+    } cases[] = {
+        {"go infinite", 3},
+        {"go infinite searchmoves e2e4 d2d4", 2, {"e2e4", "d2d4"}},
+        {"go depth 3", 1},
+    };
+    for (const auto& c : cases) {
+        const std::size_t from = e.lines.size();
+        e.send(std::string("position startpos\n") + c.go + "\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        e.send("stop\n");
+        ASSERT_NE(e.wait_for("bestmove", 5000), "") << c.go;
+        const std::map<int, std::set<std::string>> got = multipv_moves(e, from);
+        EXPECT_EQ(got.size(), c.lines) << c.go;
+        for (const auto& [number, moves] : got)
+            for (const std::string& m : moves)
+                EXPECT_TRUE(c.only.empty() || contains(c.only, m)) << c.go << ": " << m;
+    }
 }
 
 TEST_F(PlayProcessTest, LearnedResultCarriesIntoTheNextRun) {

@@ -134,6 +134,7 @@ inline void reset_search_globals() {
     search_start = time_reference = time_budget = time_limit = 0;
     init_lag_statistics();
     go_waits_for_stop = 0;
+    go_skips_book = 0;
     root_restrict_count = -1;
     iteration_depth = 0;
     node_count = qnode_count = 0;
