@@ -37,6 +37,9 @@ i32 root_restrict_count = -1;
 namespace {
 
 constexpr i64 LAG_CEILING = 5000;
+// What a timed move leaves on its clock beyond the largest lag: this much, or
+// a quarter of a clock shorter than four times this.
+constexpr i64 CLOCK_RESERVE = 50;
 // The first three plies are always completed under a clock.
 constexpr i32 CLOCK_MIN_DEPTH = 3 * ONE_PLY;
 
@@ -135,7 +138,13 @@ void set_time_budget() {
     } else {
         hard = 2 * base;
     }
-    if ((go_flags & GO_CLOCK) && clock_time[side] < hard) hard = clock_time[side];
+    // The hard limit comes off the lag below; the reserve keeps the clock
+    // from running to its last milliseconds when the increment is large.
+    if (go_flags & GO_CLOCK) {
+        const i64 clock = clock_time[side] > 0 ? clock_time[side] : 0;
+        const i64 reserve = clock / 4 < CLOCK_RESERVE ? clock / 4 : CLOCK_RESERVE;
+        if (clock - reserve < hard) hard = clock - reserve;
+    }
     const i64 limit = hard - lag_max > 0 ? hard - lag_max : 0;
     const i64 soft = base - lag_mean > 0 ? base - lag_mean : 0;
     time_limit = static_cast<u64>(limit);

@@ -25,18 +25,26 @@ TEST_F(TimeControlTest, BudgetFromTheClockWithTheStartUpLag) {
         u32 flags;
         i32 time, inc, movestogo, fifty;
         u64 limit, budget;
+        i32 lag = 10;  // lag_max
     } cases[] = {
         {"one minute", GO_CLOCK, 60000, 0, 0, 0, 4990, 2500},
         {"one second", GO_CLOCK, 1000, 0, 0, 0, 46, 28},
-        {"increment", GO_CLOCK | GO_INC, 1000, 2000, 0, 0, 990, 990},
-        {"one move to go", GO_CLOCK | GO_MOVESTOGO, 10000, 0, 1, 0, 9990, 9990},
         {"fifty above 50", GO_CLOCK, 20000, 0, 0, 60, 1038, 524},
         {"fifty above 25", GO_CLOCK, 20000, 0, 0, 30, 1338, 674},
-        {"largest clock and increment", GO_CLOCK | GO_INC, INT32_MAX, INT32_MAX, 0, 0, INT32_MAX - 10u,
-         INT32_MAX - 10u},
         {"negative clock", GO_CLOCK, -500, 0, 0, 0, 0, 0},
+        // Whatever the increment or the moves to go, the clock keeps the lag
+        // and 50 ms, or a quarter of a clock below 200 ms.
+        {"increment", GO_CLOCK | GO_INC, 1000, 2000, 0, 0, 940, 940},
+        {"increment and a measured lag", GO_CLOCK | GO_INC, 1000, 2000, 0, 0, 850, 850, 100},
+        {"increment beyond a short clock", GO_CLOCK | GO_INC, 20, 1000, 0, 0, 5, 5},
+        {"one move to go", GO_CLOCK | GO_MOVESTOGO, 10000, 0, 1, 0, 9940, 9940},
+        {"one move to go on a short clock", GO_CLOCK | GO_MOVESTOGO, 100, 0, 1, 0, 65, 65},
+        {"clock 4 ms", GO_CLOCK | GO_INC, 4, 1000, 0, 0, 0, 0},
+        {"largest clock and increment", GO_CLOCK | GO_INC, INT32_MAX, INT32_MAX, 0, 0, INT32_MAX - 60u,
+         INT32_MAX - 60u},
     };
     for (const auto& c : cases) {
+        lag_max = c.lag;
         go_flags = c.flags;
         clock_time[WHITE] = c.time;
         clock_inc[WHITE] = c.inc;
