@@ -93,7 +93,10 @@ void apply_moves(const char* text) {
         if (has_colour(pos, pos.side ^ 1, from)) make_null_move(pos);
         const int type = piece_on(pos, from);
         if (type == PAWN && (rank_of(to) == 0 || rank_of(to) == 7) && !promotion) promotion = QUEEN;
-        if (type == PAWN || is_capture(pos, make_move_code(from, to))) pos.key_history_count = 0;
+        if (type == PAWN || is_capture(pos, make_move_code(from, to))) {
+            pos.key_history_count = 0;
+            pos.history_nulls = 0;
+        }
 
         const Move m = make_move_code(from, to, promotion);
         bool legal = false;
