@@ -171,6 +171,7 @@ void parse_fen_into(Position& pos, const char* text) {
 
     if (pos.side == BLACK) pos.key = bswap64(pos.key);
     pos.key_history_count = 1;
+    pos.history_nulls = 0;
     pos.key_history[0] = pos.key ^ static_cast<u64>(pos.side);
 }
 

@@ -44,6 +44,7 @@ void make_move(Position& pos, Move m, int& captured) {
     }
     if (m == NULL_MOVE) {
         captured = EMPTY;
+        pos.history_nulls++;  // taken back by unmake_null_move
         finish_move(pos);
         return;
     }
@@ -128,6 +129,7 @@ void make_null_move(Position& pos) {
     }
     pos.key = bswap64(pos.key);
     push_key_history(pos);
+    pos.history_nulls++;
 }
 
 void unmake_null_move(Position& pos, int saved_ep_square) {
@@ -137,5 +139,6 @@ void unmake_null_move(Position& pos, int saved_ep_square) {
         pos.key ^= get_ep_key(1, saved_ep_square & 7);
     }
     pos.key_history_count--;
+    pos.history_nulls--;
     pos.side ^= 1;
 }

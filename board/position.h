@@ -30,6 +30,9 @@ struct Position {
     // May exceed KEY_HISTORY_SIZE in a very long line; entries past the array are
     // counted but not stored.
     i32 key_history_count;
+    // Null moves on the key history not yet taken back. They leave fifty as it
+    // is, so a repetition may lie up to fifty + history_nulls entries back.
+    i32 history_nulls;
     // Undo block: key .. fifty, contiguous and in this order.
     u64 key;
     u64 pawn_key;
@@ -76,9 +79,11 @@ inline bool is_ep_capture(const Position& pos, Move m) {
 inline bool is_king_on(const Position& pos, int colour, int sq) { return (pos.pieces[colour][KING] >> sq) & 1; }
 
 int step_square(int square, int step);
+// How often the position with this key and pos's side to move occurs among
+// the earlier entries of the key history.
 int count_repetitions(const Position& pos, u64 key);
-// How often a key already combined with its side to move occurs among the
-// earlier entries of the key history (a position one move ahead, for instance).
+// The same for a position one move ahead of pos, its key already combined
+// with its side to move (the side not to move in pos).
 int count_in_history(const Position& pos, u64 stamped);
 void clear_position(Position& pos);
 

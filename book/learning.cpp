@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "frontend/options.h"
@@ -50,10 +51,18 @@ void encode_entry(const LearnEntry& e, unsigned char* p) {
 }  // namespace
 
 void load_learning() {
-    // Zero-filled, so a short file leaves the entries it does not reach empty.
-    std::vector<unsigned char> bytes(LEARN_FILE_BYTES, 0);
-    if (read_file_head(LEARN_FILE, bytes.data(), bytes.size(), true) < 0) return;
-    for (int i = 0; i < LEARN_ENTRIES; i++) decode_entry(&bytes[i * LEARN_RECORD_BYTES], learn_table[i]);
+    // Left unfilled: only what the file holds is decoded, so a new or short file
+    // costs no pass over the whole megabyte.
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[LEARN_FILE_BYTES]);
+    const long n = read_file_head(LEARN_FILE, bytes.get(), LEARN_FILE_BYTES, true);
+    if (n < 0) return;
+    const int read_entries = static_cast<int>((n + LEARN_RECORD_BYTES - 1) / LEARN_RECORD_BYTES);
+    std::memset(bytes.get() + n, 0, static_cast<std::size_t>(read_entries) * LEARN_RECORD_BYTES - n);
+    for (int i = 0; i < read_entries; i++) decode_entry(&bytes[i * LEARN_RECORD_BYTES], learn_table[i]);
+    // Entries the file does not reach are empty; most are so already.
+    const LearnEntry empty{};
+    for (int i = read_entries; i < LEARN_ENTRIES; i++)
+        if (std::memcmp(&learn_table[i], &empty, sizeof empty) != 0) learn_table[i] = empty;
 
     u32 max_age = 0, min_age = 0xFFFFFFFF;
     for (const LearnEntry& e : learn_table) {

@@ -98,7 +98,10 @@ void apply_moves(const char* text) {
         }
         const int type = piece_on(pos, from);
         if (type == PAWN && (rank_of(to) == 0 || rank_of(to) == 7) && !promotion) promotion = QUEEN;
-        if (type == PAWN || is_capture(pos, make_move_code(from, to))) pos.key_history_count = 0;
+        if (type == PAWN || is_capture(pos, make_move_code(from, to))) {
+            pos.key_history_count = 0;
+            pos.history_nulls = 0;
+        }
 
         const Move m = make_move_code(from, to, promotion);
         // Taking a king would leave a board without one.

@@ -6,16 +6,23 @@ PawnHashEntry* pawn_hash = nullptr;
 i32 pawn_hash_bytes = 0;
 u64 pawn_hash_mask = 0;
 u64 pawn_hash_used = 0;
+u8 pawn_hash_dirty = 0;
 
 void free_pawn_hash() {
     std::free(pawn_hash);
     pawn_hash = nullptr;
     pawn_hash_mask = 0;
+    pawn_hash_dirty = 0;
 }
 
 void alloc_pawn_hash() {
-    free_pawn_hash();
     const u64 entries = pawn_hash_bytes > 0 ? static_cast<u64>(pawn_hash_bytes) / sizeof(PawnHashEntry) : 0;
+    // An unwritten table of the size asked for is as empty as a new one.
+    if (pawn_hash != nullptr && !pawn_hash_dirty && entries == pawn_hash_mask + 1) {
+        pawn_hash_used = 0;
+        return;
+    }
+    free_pawn_hash();
     // Fewer than one entry would give a mask reaching past the table.
     if (entries == 0) return;
     pawn_hash = static_cast<PawnHashEntry*>(std::calloc(entries, sizeof(PawnHashEntry)));
@@ -26,6 +33,7 @@ void alloc_pawn_hash() {
 
 void clear_pawn_hash() {
     pawn_hash_used = 0;
-    if (pawn_hash == nullptr) return;
+    if (pawn_hash == nullptr || !pawn_hash_dirty) return;
+    pawn_hash_dirty = 0;
     for (u64 i = 0; i <= pawn_hash_mask; i++) pawn_hash[i] = PawnHashEntry{};
 }

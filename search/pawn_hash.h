@@ -21,6 +21,8 @@ extern i32 pawn_hash_bytes;
 extern u64 pawn_hash_mask;
 // Stores into empty slots since the last clear or allocation.
 extern u64 pawn_hash_used;
+// 1 once a store has written the table since its allocation or last clear.
+extern u8 pawn_hash_dirty;
 
 // Releases the old table and allocates an empty one of pawn_hash_bytes.
 void alloc_pawn_hash();
@@ -52,7 +54,12 @@ inline void store_pawn_hash(u64 pawn_key, i32 mg, i32 eg) {
     // Every field moves through a relaxed atomic access so that helper threads
     // may share the table; a torn slot fails its check word. A slot two threads
     // fill at once may be counted twice.
-    if (relaxed_load(entry.check) == 0) relaxed_store(pawn_hash_used, relaxed_load(pawn_hash_used) + 1);
+    // The first store into an all-zero table meets an empty slot: this also
+    // marks the table as written.
+    if (relaxed_load(entry.check) == 0) {
+        relaxed_store(pawn_hash_used, relaxed_load(pawn_hash_used) + 1);
+        relaxed_store(pawn_hash_dirty, u8(1));
+    }
     const i16 stored_mg = static_cast<i16>(mg), stored_eg = static_cast<i16>(eg);
     relaxed_store(entry.mg, stored_mg);
     relaxed_store(entry.eg, stored_eg);

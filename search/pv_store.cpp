@@ -12,6 +12,7 @@ u8* pv_store_counts = nullptr;
 i32 pv_store_slots = 0;
 i32 pv_store_used = 0;
 i32 pv_store_bytes = PV_STORE_DEFAULT_BYTES;
+u8 pv_store_dirty = 0;
 
 static void mirror_moves(MoveEntry* list) {
     for (int i = 0; i < PV_LIST_SIZE; i++) list[i].move ^= MOVE_MIRROR;
@@ -20,6 +21,7 @@ static void mirror_moves(MoveEntry* list) {
 bool store_pv_list(int thread, int slot, const MoveEntry* list) {
     if (slot < 0 || slot >= pv_store_slots) return false;
     if (slot == pv_store_used) pv_store_used++;
+    pv_store_dirty = 1;
     const Position& pos = thread_position(thread);
     std::memcpy(pv_store_lists[slot], list, sizeof(pv_store_lists[slot]));
     pv_store_marks[slot] |= 2;
@@ -71,11 +73,17 @@ void free_pv_store() {
     pv_store_counts = nullptr;
     pv_store_slots = 0;
     pv_store_used = 0;
+    pv_store_dirty = 0;
 }
 
 void alloc_pv_store() {
-    free_pv_store();
     const i32 slots = pv_store_bytes / 1024;
+    // An unwritten store of the size asked for is as empty as a new one.
+    if (pv_store_slots > 0 && !pv_store_dirty && slots == pv_store_slots) {
+        pv_store_used = 0;
+        return;
+    }
+    free_pv_store();
     if (slots <= 0) return;
     const std::size_t n = static_cast<std::size_t>(slots);
     pv_store_keys = static_cast<u64*>(std::calloc(n, sizeof(u64)));
@@ -91,7 +99,8 @@ void alloc_pv_store() {
 
 void clear_pv_store() {
     pv_store_used = 0;
-    if (pv_store_slots <= 0) return;
+    if (pv_store_slots <= 0 || !pv_store_dirty) return;
+    pv_store_dirty = 0;
     const std::size_t n = static_cast<std::size_t>(pv_store_slots);
     std::memset(pv_store_keys, 0, n * sizeof(u64));
     std::memset(pv_store_lists, 0, n * sizeof(*pv_store_lists));

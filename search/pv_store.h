@@ -14,6 +14,8 @@ extern u8* pv_store_counts;
 extern i32 pv_store_slots;
 extern i32 pv_store_used;
 extern i32 pv_store_bytes;
+// 1 once a list has been stored since the allocation or last clear.
+extern u8 pv_store_dirty;
 
 // Stores 256 entries under thread's position key; a slot at or past the
 // capacity stores nothing. The caller writes pv_store_counts[slot] after a

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/options.h"
+#include "platform/huge_pages.h"
 #include "search/root_state.h"
 #include "search/search_state.h"
 #include "search/thread_block.h"
@@ -12,8 +13,13 @@ HashEntry* hash_table = nullptr;
 u64 hash_entries = 0;
 u64 hash_mask = 0;
 u64 hash_used = 0;
+u8 hash_dirty = 0;
 
-static void* calloc_entries(std::size_t entries) { return std::calloc(entries, sizeof(HashEntry)); }
+static void* calloc_entries(std::size_t entries) {
+    void* table = std::calloc(entries, sizeof(HashEntry));
+    if (table != nullptr) advise_huge_pages(table, entries * sizeof(HashEntry));
+    return table;
+}
 void* (*tt_allocate)(std::size_t entries) = calloc_entries;
 
 i32 probe_tt(int thread, const Position& pos, const SearchFrame& frame, i32 alpha, i32 beta, Move& move) {
@@ -41,7 +47,12 @@ void store_tt(int thread, const Position& pos, const SearchFrame& frame, i32 sco
     }
     // Two threads filling the same empty slot may both count it: the figure
     // only feeds "hashfull".
-    if (relaxed_load(slot.check) == 0) relaxed_store(hash_used, relaxed_load(hash_used) + 1);
+    // The first store into an all-zero table always meets an empty slot, so
+    // this branch also marks the table as written.
+    if (relaxed_load(slot.check) == 0) {
+        relaxed_store(hash_used, relaxed_load(hash_used) + 1);
+        relaxed_store(hash_dirty, u8(1));
+    }
     HashEntry entry;
     entry.depth = static_cast<u8>(frame.depth > 0 ? frame.depth / ONE_PLY : 0);
     entry.score = static_cast<i16>(s);
@@ -55,6 +66,7 @@ void store_tt(int thread, const Position& pos, const SearchFrame& frame, i32 sco
 void free_tt() {
     std::free(hash_table);
     hash_table = nullptr;
+    hash_dirty = 0;
     hash_entries = 0;
     hash_mask = 0;
 }
@@ -88,5 +100,7 @@ void resize_tt() {
 
 void clear_tt() {
     hash_used = 0;
-    if (hash_table != nullptr) std::memset(hash_table, 0, hash_entries * sizeof(HashEntry));
+    // Zeroing an untouched table would only fault in its pages.
+    if (hash_table != nullptr && hash_dirty) std::memset(hash_table, 0, hash_entries * sizeof(HashEntry));
+    hash_dirty = 0;
 }

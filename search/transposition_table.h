@@ -26,6 +26,9 @@ extern HashEntry* hash_table;
 extern u64 hash_entries;
 extern u64 hash_mask;
 extern u64 hash_used;
+// 1 once a store has written the table since its allocation or last clear:
+// a table still 0 reads as all zero and needs no clearing.
+extern u8 hash_dirty;
 
 // The allocator resize_tt uses: zero-filled memory or null. Tests replace it
 // to make an allocation fail.

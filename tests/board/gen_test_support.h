@@ -57,7 +57,7 @@ protected:
 // tail of the key history.
 inline bool same_position(const Position& a, const Position& b) {
     if (std::memcmp(&a, &b, offsetof(Position, key_history)) != 0) return false;
-    if (a.key_history_count != b.key_history_count) return false;
+    if (a.key_history_count != b.key_history_count || a.history_nulls != b.history_nulls) return false;
     const size_t used = std::min(a.key_history_count, KEY_HISTORY_SIZE) * sizeof(u64);
     if (std::memcmp(a.key_history, b.key_history, used) != 0) return false;
     return std::memcmp(&a.key, &b.key, offsetof(Position, e) - offsetof(Position, key)) == 0;

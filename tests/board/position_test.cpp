@@ -2,6 +2,7 @@
 
 #include "board/make_move.h"
 #include "eval/tables.h"
+#include "tests/board/gen_test_support.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -102,6 +103,62 @@ TEST_F(PositionTest, RepetitionsCompareKeyWithSide) {
     EXPECT_EQ(count_repetitions(p, p.key), 1);
     // The start key equals its own swap, so only the side tells the mirror apart.
     EXPECT_EQ(count_repetitions(p, p.key ^ 1), 0);
+}
+
+// Lines whose repetition lies at the edge of what the scan compares: only
+// entries since the last capture or pawn move, and only the side to move's.
+TEST_F(PositionTest, RepetitionsAcrossNullMovesAndTheFiftyCounter) {
+    struct Case {
+        const char* what;
+        const char* fen;
+        std::vector<const char*> moves;  // "null": make_null_move; "0000": make_move of NULL_MOVE
+        int repetitions;
+    } cases[] = {
+        // The rook walks a triangle while its side passes once: the repetition
+        // lies six entries back with fifty at 5.
+        {"null move in the cycle", "4k3/8/8/8/8/8/8/R3K3 b - - 0 1",
+         {"null", "a1a3", "e8d8", "a3a2", "d8e8", "a2a1"}, 1},
+        {"null move made as a move", "4k3/8/8/8/8/8/8/R3K3 b - - 0 1",
+         {"0000", "a1a3", "e8d8", "a3a2", "d8e8", "a2a1"}, 1},
+        {"two cycles over two nulls", "4k3/8/8/8/8/8/8/R3K3 b - - 0 1",
+         {"null", "a1a3", "e8d8", "a3a2", "d8e8", "a2a1", "null", "a1a3", "e8d8", "a3a2", "d8e8", "a2a1"}, 2},
+        {"set-up fifty above the history", "4k3/8/8/8/8/8/8/R3K3 w - - 60 1", {"a1a2", "e8d8", "a2a1", "d8e8"}, 1},
+        {"repetition right after a capture", "4k3/8/8/8/8/8/p7/R3K3 w - - 7 1",
+         {"a1a2", "e8d8", "a2a1", "d8e8", "a1a2"}, 1},
+        {"the other side's entries never count", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", {"a1a2", "null", "a2a1"}, 0},
+        {"a single entry", "4k3/8/8/8/8/8/8/R3K3 w - - 9 1", {}, 0},
+    };
+    for (const Case& c : cases) {
+        Position p = position_from_fen(c.fen);
+        for (const char* m : c.moves) {
+            int captured;
+            if (std::string(m) == "null")
+                make_null_move(p);
+            else
+                make_move(p, std::string(m) == "0000" ? NULL_MOVE : mv(m), captured);
+        }
+        EXPECT_EQ(count_repetitions(p, p.key), c.repetitions) << c.what;
+        // One move short of the last, predicted: the same answer one entry earlier.
+        if (c.moves.size() >= 2 && std::string(c.moves.back()) != "null") {
+            Position q = position_from_fen(c.fen);
+            for (std::size_t i = 0; i + 1 < c.moves.size(); i++) {
+                int captured;
+                const std::string m = c.moves[i];
+                if (m == "null")
+                    make_null_move(q);
+                else
+                    make_move(q, m == "0000" ? NULL_MOVE : mv(m.c_str()), captured);
+            }
+            EXPECT_EQ(count_in_history(q, p.key ^ static_cast<u64>(p.side)), c.repetitions) << c.what;
+        }
+    }
+    // Taking the null move back restores the count with the rest.
+    Position p = position_from_fen("4k3/8/8/8/8/8/8/R3K3 b - - 0 1");
+    const UndoBlock saved = {p.key, p.pawn_key, p.ep_square, p.castling, p.side, p.fifty};
+    make_null_move(p);
+    EXPECT_EQ(p.history_nulls, 1);
+    unmake_move(p, NULL_MOVE, EMPTY, saved);
+    EXPECT_EQ(p.history_nulls, 0);
 }
 
 TEST_F(PositionTest, KeyHistoryNeverWritesPastItsArray) {

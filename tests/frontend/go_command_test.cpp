@@ -146,8 +146,18 @@ TEST_F(GoCommandTest, IsreadyAnswersAtOnceAndLeavesTheSearchRunning) {
     EXPECT_NE(read_file(dir.path / "debug.txt").find(": readyok\n"), std::string::npos);
 }
 
-// Leaves something in every table a new game clears.
+// Leaves something in every table a new game clears. One store through each
+// table's own write path marks the table as written; the raw slot values are
+// what the checks look for.
 void dirty_tables() {
+    const int state = search_state;
+    search_state = SEARCH_THINKING;
+    SearchFrame frame{};
+    store_tt(0, thread_position(0), frame, 21, BOUND_EXACT, 0);
+    search_state = state;
+    store_pawn_hash(0x5bd1e995u, 7, -7);
+    MoveEntry list[PV_LIST_SIZE] = {};
+    store_pv_list(0, 0, list);
     hash_used = 5;
     hash_table[3].check = 99;
     pawn_hash_used = 4;

@@ -137,6 +137,11 @@ TEST_F(PositionCommandsTest, KeyHistoryRestartsAtIrreversibleMoves) {
     EXPECT_EQ(count_repetitions(root_position, root_position.key), 0);
     run(set_position, "position startpos moves e2e4 g8f6 g1f3 f6e4");
     EXPECT_EQ(root_position.key_history_count, 1);
+    // A move out of turn passes for the side to move; the rook's triangle
+    // then repeats the set-up position across that pass.
+    run(set_position, "position fen 4k3/8/8/8/8/8/8/R3K3 b - - 0 1 moves a1a3 e8d8 a3a2 d8e8 a2a1");
+    EXPECT_EQ(root_position.key_history_count, 7);
+    EXPECT_EQ(count_repetitions(root_position, root_position.key), 1);
 }
 
 TEST_F(PositionCommandsTest, LongReversibleGamesLeaveRoomForASearch) {

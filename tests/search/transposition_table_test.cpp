@@ -1,7 +1,13 @@
-// The transposition table: probe rules, mate scores, resizing and a table
-// that could not be allocated.
+// The transposition table: probe rules, mate scores, resizing, clearing and a
+// table that could not be allocated.
 #include "search/transposition_table.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "search/hash.h"
+#include "search/pawn_hash.h"
+#include "search/pv_store.h"
 #include "tests/search/search_support.h"
 
 namespace {
@@ -120,6 +126,67 @@ TEST_F(TranspositionTableTest, ResizeKeepsWhatFits) {
     fill();
     set_option_value(OPTION_HASH, "2");
     for (u64 key : keys) EXPECT_EQ(found(key), (key & (4 * 65536 - 1)) < 2 * 65536) << std::hex << key;
+    set_option_value(OPTION_HASH, "8");
+}
+
+// Every way of emptying the tables empties them after each round of stores,
+// not only after the first.
+TEST_F(TranspositionTableTest, WrittenTablesComeBackEmptyFromEveryClear) {
+    std::memcpy(&pos(), &root_position, sizeof(Position));
+    pawn_hash_bytes = PAWN_HASH_DEFAULT_BYTES;
+    pv_store_bytes = PV_STORE_DEFAULT_BYTES;
+    set_hash_size();
+    const u64 pawn_key = 0x9e3779b97f4a7c15ULL;
+    MoveEntry list[PV_LIST_SIZE] = {};
+    list[0].move = make_move_code(sq("e2"), sq("e4"));
+    const struct {
+        const char* what;
+        void (*empty)();
+        bool tt_kept;  // a resize keeps the main table's entries
+    } ways[] = {
+        {"Clear Hash", [] { set_option_value(OPTION_CLEAR_HASH, ""); }, false},
+        {"Clear Hash again", [] { set_option_value(OPTION_CLEAR_HASH, ""); }, false},
+        {"Hash change", [] { set_option_value(OPTION_HASH, option_value(OPTION_HASH) == 8 ? "4" : "8"); }, true},
+        {"Clear Hash after the change", [] { set_option_value(OPTION_CLEAR_HASH, ""); }, false},
+    };
+    for (const auto& way : ways) {
+        store(4, 33, BOUND_EXACT, 9);
+        store_pawn_hash(pawn_key, 5, 6);
+        ASSERT_TRUE(store_pv_list(0, 0, list));
+        Move got = 0;
+        ASSERT_EQ(probe(4, -100, 100, got), 33) << way.what;
+        way.empty();
+        got = 0;
+        EXPECT_EQ(probe(4, -100, 100, got), way.tt_kept ? 33 : SCORE_NONE) << way.what;
+        EXPECT_EQ(got, way.tt_kept ? 9 : 0) << way.what;
+        i32 mg = 0, eg = 0;
+        EXPECT_FALSE(probe_pawn_hash(pawn_key, mg, eg)) << way.what;
+        EXPECT_EQ(pv_store_used, 0) << way.what;
+        EXPECT_EQ(pv_store_keys[0], 0u) << way.what;
+        EXPECT_EQ(pv_store_lists[0][0].move, 0) << way.what;
+    }
+    set_option_value(OPTION_HASH, "8");
+}
+
+// Start-up allocates the table at its default size and then presses "Clear
+// Hash": a table nothing has written stays untouched, its pages never faulted in.
+TEST_F(TranspositionTableTest, StartUpLeavesTheFreshTableUntouched) {
+    set_option_value(OPTION_HASH, "128");
+    clear_hash();
+    EXPECT_EQ(hash_dirty, 0);
+    EXPECT_EQ(pawn_hash_dirty, 0);
+    EXPECT_EQ(pv_store_dirty, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator may touch what it hands out.
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(hash_table) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(hash_table + hash_entries);
+    std::vector<unsigned char> resident((end - first + page - 1) / page);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(first), end - first, resident.data()), 0);
+    std::size_t faulted = 0;
+    for (unsigned char r : resident) faulted += r & 1;
+    EXPECT_LT(faulted, resident.size() / 100) << "of " << resident.size() << " pages";
+#endif
     set_option_value(OPTION_HASH, "8");
 }
 
