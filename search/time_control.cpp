@@ -30,6 +30,8 @@ i32 lag_max = 10;
 
 i32 go_waits_for_stop = 0;
 i32 go_skips_book = 0;
+i32 go_polls_by_clock = 0;
+u64 last_command_poll = 0;
 
 MoveEntry root_restrict_list[256];
 i32 root_restrict_count = -1;
@@ -42,6 +44,10 @@ constexpr i64 LAG_CEILING = 5000;
 constexpr i64 CLOCK_RESERVE = 50;
 // The first three plies are always completed under a clock.
 constexpr i32 CLOCK_MIN_DEPTH = 3 * ONE_PLY;
+// A "go" search also reads a command this often, whatever its speed: a slow
+// build, a loaded machine or a first search still faulting in fresh table
+// pages must not hold "isready" or "stop" back.
+constexpr u64 COMMAND_POLL_MS = 5;
 
 // The engine side of the previous "go" when it was a timed search with the
 // clock that played its move; -1 when the next "go" must not take a sample.
@@ -96,7 +102,10 @@ void run_go_search() {
     engine_side = analysis ? NO_ENGINE_SIDE : root_position.side;
     sample_lag();
     set_time_budget();
+    go_polls_by_clock = 1;
+    last_command_poll = search_start;
     start_search();
+    go_polls_by_clock = 0;
     go_skips_book = 0;
     time_budget = gettime() - time_reference;
     note_search_end();
@@ -152,8 +161,10 @@ void set_time_budget() {
 }
 
 int check_stop_poll() {
-    if ((node_count & 65535) == 0) {
-        report_hashfull();
+    const bool report = (node_count & 65535) == 0;
+    if (report) report_hashfull();
+    if (report || (go_polls_by_clock && gettime() - last_command_poll >= COMMAND_POLL_MS)) {
+        last_command_poll = gettime();
         // A command may change what helpers read (options, tables, the
         // position): they wait parked while it runs.
         if (helpers_released() && line_waiting()) {

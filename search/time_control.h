@@ -40,6 +40,11 @@ extern i32 go_waits_for_stop;
 // 1 when the "go" line held "infinite": the search asks the book for neither
 // its root move nor its ponder move.
 extern i32 go_skips_book;
+// 1 while a "go" search runs: it reads a command every few milliseconds as
+// well, from the time of the last read. Console tools (bench, analyze,
+// profile) read by node count only, so a line queued behind them waits.
+extern i32 go_polls_by_clock;
+extern u64 last_command_poll;
 
 // Runs the search of a parsed "go" and returns after "bestmove" was printed.
 void run_go_search();
@@ -58,7 +63,8 @@ int check_iteration_stop();
 // The "ponderhit" command: a ponder search becomes a timed one; anything else ignores it.
 void handle_ponderhit();
 // The part of check_stop that runs every 256 nodes: hash fill and one command
-// every 65,536 nodes, the clock every 256.
+// every 65,536 nodes (a "go" search also reads one every few milliseconds),
+// the clock every 256.
 int check_stop_poll();
 
 // 1 when the search must stop now. Every node kind of thread 0 calls it after

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
+#include "search/root_state.h"
 #include "search/time_control.h"
 #include "tests/frontend/front_support.h"
 
@@ -163,6 +165,30 @@ TEST_F(CommandReaderTest, PollDuringASearchReportsOnlyWaitingInput) {
     EXPECT_EQ(poll_input(), 0);
     put_back_line("stop");
     EXPECT_NE(poll_input(), 0);
+}
+
+TEST_F(CommandReaderTest, GoSearchReadsACommandByTheClockBetweenNodePolls) {
+    // 256 nodes: the clock poll, not the 65,536-node read.
+    struct Case {
+        i32 by_clock;
+        u64 since_last_read;
+        bool stops;
+    } cases[] = {{1, 1000, true}, {1, 0, false}, {0, 1000, false}};
+    for (const Case& c : cases) {
+        InputPipe in;
+        search_state = SEARCH_THINKING;
+        go_flags = GO_INFINITE;
+        node_count = 256;
+        go_polls_by_clock = c.by_clock;
+        last_command_poll = gettime() - c.since_last_read;
+        in.send("stop\n");
+        capture_stdout([] { check_stop_poll(); });
+        EXPECT_EQ(search_state == SEARCH_IDLE, c.stops) << c.by_clock << " " << c.since_last_read;
+        go_polls_by_clock = 0;
+        node_count = 0;
+        go_flags = 0;
+        reset_input();
+    }
 }
 
 TEST_F(CommandReaderTest, ConsoleIsNotReadDuringASearch) {
