@@ -47,13 +47,24 @@ void encode_entry(const LearnEntry& e, unsigned char* p) {
     put_u32(p + 20, e.reserved);
 }
 
+// The file is outside input: only what store_learning could have written.
+bool is_sound_record(const LearnEntry& e) {
+    if (e.depth == 0 && e.score == 0) return true;
+    return e.depth >= LEARN_DEPTH_UNIT && e.depth <= LEARN_MAX_DEPTH && e.depth % LEARN_DEPTH_UNIT == 0 &&
+           e.score >= -LEARN_MAX_SCORE && e.score <= LEARN_MAX_SCORE;
+}
+
 }  // namespace
 
 void load_learning() {
     // Zero-filled, so a short file leaves the entries it does not reach empty.
     std::vector<unsigned char> bytes(LEARN_FILE_BYTES, 0);
     if (read_file_head(LEARN_FILE, bytes.data(), bytes.size(), true) < 0) return;
-    for (int i = 0; i < LEARN_ENTRIES; i++) decode_entry(&bytes[i * LEARN_RECORD_BYTES], learn_table[i]);
+    for (int i = 0; i < LEARN_ENTRIES; i++) {
+        LearnEntry e;
+        decode_entry(&bytes[i * LEARN_RECORD_BYTES], e);
+        learn_table[i] = is_sound_record(e) ? e : LearnEntry{};
+    }
 
     u32 max_age = 0, min_age = 0xFFFFFFFF;
     for (const LearnEntry& e : learn_table) {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 #include "book/learning.h"
 #include "tests/frontend/front_support.h"
@@ -60,13 +62,13 @@ TEST_F(LearningTest, NoFileCreatesAnEmptyOneAndSavingWritesTheWholeTable) {
 }
 
 TEST_F(LearningTest, RecordsAreReadAndWrittenFieldByFieldLittleEndian) {
-    const std::string head = record(0x0123456789ABCDEFull, -512, -30001, 0, 0xCAFEF00D) +
+    const std::string head = record(0x0123456789ABCDEFull, 25600, -30001, 0, 0xCAFEF00D) +
                              record(0xFEDCBA9876543210ull, 2560, 35, 4, 7);
     write_file(file(), head);
     load_learning();
     const LearnEntry& a = learn_table[0];
     EXPECT_EQ(a.key, 0x0123456789ABCDEFull);
-    EXPECT_EQ(a.depth, -512);
+    EXPECT_EQ(a.depth, 25600);
     EXPECT_EQ(a.score, -30001);
     EXPECT_EQ(a.age, 0u);
     EXPECT_EQ(a.reserved, 0xCAFEF00Du);
@@ -111,6 +113,40 @@ TEST_F(LearningTest, LoadingRebasesTheAges) {
             EXPECT_EQ(learn_table[LEARN_ENTRIES - 1].age, c.empty_age) << c.what;
         }
     }
+}
+
+TEST_F(LearningTest, RecordsNoSearchStoresAreLeftOut) {
+    struct Case {
+        i32 depth, score;
+        bool kept;
+    };
+    const i32 MIN = std::numeric_limits<i32>::min(), MAX = std::numeric_limits<i32>::max();
+    const Case cases[] = {
+        {256, 0, true},       {25600, 31999, true}, {2560, -31999, true}, {0, 0, true},  // an empty entry
+        {25856, 0, false},    {0, 5, false},        {-256, 0, false},     {300, 0, false}, {MAX, MIN, false},
+        {MAX, MIN + 1, false}, {MIN, 0, false},     {512, 32000, false},  {512, -32000, false},
+        {512, MAX, false},    {512, MIN, false},
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i < std::size(cases); i++)
+        bytes += record(1000 + i, cases[i].depth, cases[i].score, 40 + static_cast<u32>(i), 9);
+    bytes += record(2000, 768, 5, 3);
+    write_file(file(), bytes);
+    load_learning();
+    for (std::size_t i = 0; i < std::size(cases); i++) {
+        const LearnEntry& e = learn_table[i];
+        const LearnEntry expected = cases[i].kept ? LearnEntry{1000 + i, cases[i].depth, cases[i].score, 40 + static_cast<u32>(i), 9}
+                                                  : LearnEntry{};
+        EXPECT_EQ(std::memcmp(&e, &expected, sizeof e), 0) << cases[i].depth << " " << cases[i].score;
+    }
+    // The ages of the records left out count for nothing.
+    EXPECT_EQ(learn_generation, 40u + 3 + 1);
+    i32 score = 0;
+    EXPECT_FALSE(probe_learning(1008, 0, &score));
+    EXPECT_TRUE(probe_learning(2000, 768, &score));
+    EXPECT_EQ(score, 5);
+    // The deepest search "Max depth" allows is the deepest record kept.
+    EXPECT_EQ(option_table[OPTION_MAX_DEPTH].max * LEARN_DEPTH_UNIT, LEARN_MAX_DEPTH);
 }
 
 TEST_F(LearningTest, AFileLongerThanTheTableKeepsItsTailOnSave) {
