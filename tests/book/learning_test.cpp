@@ -162,6 +162,48 @@ TEST_F(LearningTest, AFileLongerThanTheTableKeepsItsTailOnSave) {
     EXPECT_EQ(saved.substr(LEARN_FILE_BYTES), tail);
 }
 
+// learn.lrn may be a link to a file kept elsewhere: the save replaces that
+// file and the links stay links.
+TEST_F(LearningTest, SavingThroughSymbolicLinksReplacesTheirTarget) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // link (in the folder), what it names
+        std::string target;                                      // the file it all ends in, in the folder
+    };
+    const std::string absolute = (dir.path / "kept" / "abs.lrn").string();
+    const Case cases[] = {
+        {"relative link into a subfolder", {{"learn.lrn", "kept/real.lrn"}}, "kept/real.lrn"},
+        {"absolute link", {{"learn.lrn", absolute}}, "kept/abs.lrn"},
+        {"chain of links, the second relative to the folder of the first",
+         {{"learn.lrn", "kept/link.lrn"}, {"kept/link.lrn", "../kept/deep/real.lrn"}},
+         "kept/deep/real.lrn"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.path / "kept");
+        fs::remove(file());
+        fs::create_directories(dir.path / "kept" / "deep");
+        clear_learning();
+        write_file(dir.path / c.target, record(21, 512, 7, 0));
+        for (const auto& [link, names] : c.links) fs::create_symlink(names, dir.path / link);
+        load_learning();
+        ASSERT_EQ(learn_table[0].key, 21u) << c.what;
+        store_learning(22, 768, -8);
+        EXPECT_EQ(capture_stdout(save_learning), "") << c.what;
+        for (const auto& [link, names] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(dir.path / link)) << c.what << " " << link;
+            EXPECT_EQ(fs::read_symlink(dir.path / link), names) << c.what;
+        }
+        const std::string saved = read_file(dir.path / c.target);
+        ASSERT_EQ(saved.size(), LEARN_FILE_BYTES) << c.what;
+        EXPECT_EQ(saved.substr(0, 2 * LEARN_RECORD_BYTES), record(21, 512, 7, 0) + record(22, 768, -8, 1)) << c.what;
+        // No temporary file left anywhere.
+        int files = 0;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path)) files += e.is_regular_file() && !e.is_symlink();
+        EXPECT_EQ(files, 1) << c.what;
+    }
+}
+
 TEST_F(LearningTest, ReadOnlyFileIsStillLoaded) {
     write_file(file(), record(5, 256, 40, 2));
     std::filesystem::permissions(file(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
