@@ -1,7 +1,8 @@
 // Perft speed: legal generation with bulk counting at the last ply, as the
 // "perft" command counts. Prints nodes, time and nodes per second for each run.
 // Optional argument: a perft data file (FEN ;D1 n ;D2 n ...) whose every
-// position is checked at every listed depth up to a node limit.
+// position is checked at every listed depth up to a node limit. "search" runs
+// the search speed alone, "book [records]" the book speed alone.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "board/fen.h"
 #include "board/see.h"
 #include "board/zobrist.h"
+#include "bench/book_speed.h"
 #include "bench/eval_speed.h"
 #include "bench/search_speed.h"
 #include "eval/tables.h"
@@ -100,6 +102,10 @@ int main(int argc, char** argv) {
 
     if (argc > 1 && std::strcmp(argv[1], "search") == 0) {
         bench_search_speed();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "book") == 0) {
+        bench_book_speed(argc > 2 ? std::strtoll(argv[2], nullptr, 10) : 8000000);
         return 0;
     }
     if (argc > 1) return check_file(argv[1], argc > 2 ? std::strtoull(argv[2], nullptr, 10) : ~0ULL);

@@ -42,12 +42,6 @@ void take_stored_order(MoveEntry* moves, int count, const MoveEntry* stored, int
     std::memcpy(moves, merged, sizeof(MoveEntry) * static_cast<std::size_t>(n));
 }
 
-const BookEntry* find_book_entry(u64 key) {
-    for (i32 i = 0; i < book_count; i++)
-        if (book_entries[i].key == key && book_entries[i].weight != 0) return &book_entries[i];
-    return nullptr;
-}
-
 // Leaves the first count entries of moves in the PV store, in the slot the
 // lookup found or a new one; the count only when the store took the list.
 void leave_in_pv_store(int slot, const MoveEntry* moves, int count) {

@@ -1,9 +1,13 @@
 #include "book/book_file.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "board/zobrist.h"
 #include "book/internal_book.h"
@@ -20,21 +24,71 @@ int (*book_random)() = std::rand;
 namespace {
 
 i32 book_capacity = 0;
-// Open-addressing index over the keys of a table being built: entry numbers,
-// -1 for a free cell. Absent for a book read from a file.
-i32* key_index = nullptr;
+// Open-addressing index over the keys: for each key the number of its first
+// entry with a nonzero weight (the one the choice uses) plus one, 0 in a free
+// cell. Half the cells at least stay free.
+u32* key_index = nullptr;
 u64 key_index_mask = 0;
+int key_index_shift = 64;
+// Drawn anew for every table, so that no book file can be made whose keys all
+// fall into one run of cells.
+u64 key_index_multiplier = 1;
 
 const char* message_prefix() { return protocol_mode == PROTOCOL_UCI ? "info string " : ""; }
 
-// The move signature sits in the top bits, so fold them down before mixing.
-u64 index_cell(u64 key) { return ((key ^ (key >> 40)) * 0x9E3779B97F4A7C15ULL) >> 32; }
+// Zeroed memory for the tables, in huge pages where the system gives them: a
+// large book's index is touched at random, and with small pages nearly every
+// touch costs a page fault or a TLB miss.
+void* alloc_table(std::size_t count, std::size_t size) {
+    constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
+    const std::size_t bytes = count * size;
+    if (bytes < HUGE_PAGE) return std::calloc(count, size);
+    const std::size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    void* p = std::aligned_alloc(HUGE_PAGE, rounded);
+    if (!p) return nullptr;
+    madvise(p, rounded, MADV_HUGEPAGE);
+    std::memset(p, 0, rounded);
+    return p;
+}
+
+u64 mix64(u64 x) {
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+u64 draw_multiplier() {
+    static u64 tables = 0;
+    const u64 local = reinterpret_cast<std::uintptr_t>(&tables);
+    return mix64(wall_clock_ms() ^ mix64(++tables) ^ mix64(local)) | 1;
+}
+
+// The top bits of the product depend on every bit of the key.
+u64 index_cell(u64 key) { return (key * key_index_multiplier) >> key_index_shift; }
 
 // The cell holding key, or the free cell where it would go.
 u64 find_cell(u64 key) {
-    u64 cell = index_cell(key) & key_index_mask;
-    while (key_index[cell] >= 0 && book_entries[key_index[cell]].key != key) cell = (cell + 1) & key_index_mask;
+    u64 cell = index_cell(key);
+    while (key_index[cell] != 0 && book_entries[key_index[cell] - 1].key != key) cell = (cell + 1) & key_index_mask;
     return cell;
+}
+
+// Indexes entry i unless it has no weight or its key has an entry already.
+void index_entry(i32 i) {
+    if (book_entries[i].weight == 0) return;
+    const u64 cell = find_cell(book_entries[i].key);
+    if (key_index[cell] == 0) key_index[cell] = static_cast<u32>(i) + 1;
+}
+
+// Indexes the entries from first to end in order, so that the first weighted
+// entry of a key is the one found. The cells are fetched ahead: a large book's
+// index does not fit in any cache.
+void index_entries(i32 first, i32 end) {
+    constexpr i32 AHEAD = 16;
+    for (i32 i = first; i < end; i++) {
+        if (i + AHEAD < end) __builtin_prefetch(&key_index[index_cell(book_entries[i + AHEAD].key)]);
+        index_entry(i);
+    }
 }
 
 u64 read_le(const unsigned char* p, int bytes) {
@@ -62,21 +116,23 @@ bool read_book_file(const std::string& path) {
         std::fclose(f);
         return false;
     }
-    free_book();
     const i64 records = st.st_size / BOOK_RECORD_BYTES;
-    if (records > 0) {
-        book_entries = static_cast<BookEntry*>(std::calloc(static_cast<std::size_t>(records), sizeof(BookEntry)));
-        if (book_entries) book_capacity = static_cast<i32>(records);
+    // An empty file, or one too large for memory, leaves an empty book.
+    if (!start_book_table(static_cast<i32>(records))) {
+        std::fclose(f);
+        return true;
     }
     // Only the records really read count; a short read leaves the rest out.
-    constexpr int CHUNK = 1024;
-    unsigned char buf[CHUNK * BOOK_RECORD_BYTES];
+    constexpr int CHUNK = 16384;
+    std::vector<unsigned char> buf(static_cast<std::size_t>(CHUNK) * BOOK_RECORD_BYTES);
     i64 done = 0;
-    while (book_entries && done < records) {
+    while (done < records) {
         const i64 want = records - done < CHUNK ? records - done : CHUNK;
-        const std::size_t got = std::fread(buf, 1, static_cast<std::size_t>(want) * BOOK_RECORD_BYTES, f);
+        const std::size_t got = std::fread(buf.data(), 1, static_cast<std::size_t>(want) * BOOK_RECORD_BYTES, f);
         const i64 whole = static_cast<i64>(got / BOOK_RECORD_BYTES);
-        for (i64 i = 0; i < whole; i++) book_entries[done + i] = decode_record(buf + i * BOOK_RECORD_BYTES);
+        for (i64 i = 0; i < whole; i++)
+            book_entries[done + i] = decode_record(&buf[static_cast<std::size_t>(i) * BOOK_RECORD_BYTES]);
+        index_entries(static_cast<i32>(done), static_cast<i32>(done + whole));
         done += whole;
         if (whole < want) break;
     }
@@ -114,6 +170,7 @@ void free_book() {
     book_entries = nullptr;
     key_index = nullptr;
     key_index_mask = 0;
+    key_index_shift = 64;
     book_count = 0;
     book_capacity = 0;
 }
@@ -121,28 +178,40 @@ void free_book() {
 bool start_book_table(i32 capacity) {
     free_book();
     if (capacity <= 0) return false;
-    u64 cells = 1;
-    while (cells < 2 * static_cast<u64>(capacity)) cells <<= 1;
-    book_entries = static_cast<BookEntry*>(std::calloc(static_cast<std::size_t>(capacity), sizeof(BookEntry)));
-    key_index = static_cast<i32*>(std::malloc(cells * sizeof(i32)));
+    u64 cells = 2;
+    int bits = 1;
+    for (; cells < 2 * static_cast<u64>(capacity); bits++) cells <<= 1;
+    book_entries = static_cast<BookEntry*>(alloc_table(static_cast<std::size_t>(capacity), sizeof(BookEntry)));
+    key_index = static_cast<u32*>(alloc_table(cells, sizeof(u32)));
     if (!book_entries || !key_index) {
         free_book();
         return false;
     }
-    for (u64 i = 0; i < cells; i++) key_index[i] = -1;
     key_index_mask = cells - 1;
+    key_index_shift = 64 - bits;
+    key_index_multiplier = draw_multiplier();
     book_capacity = capacity;
     return true;
+}
+
+void append_book_entry(const BookEntry& e) {
+    if (!key_index || book_count >= book_capacity) return;
+    book_entries[book_count] = e;
+    index_entry(book_count++);
 }
 
 void add_book_entry(const Position& pos, Move m, u8 flags) {
     u64 key;
     if (!key_index || !book_key(pos, m, key)) return;
-    // The first entry of a key stands, whatever its flags.
-    const u64 cell = find_cell(key);
-    if (key_index[cell] >= 0 || book_count >= book_capacity) return;
-    book_entries[book_count] = BookEntry{key, 0, flags, 1};
-    key_index[cell] = book_count++;
+    // The first entry of a key stands, whatever its flags (all have weight 1).
+    if (key_index[find_cell(key)] != 0) return;
+    append_book_entry(BookEntry{key, 0, flags, 1});
+}
+
+const BookEntry* find_book_entry(u64 key) {
+    if (!key_index) return nullptr;
+    const u32 i = key_index[find_cell(key)];
+    return i != 0 ? &book_entries[i - 1] : nullptr;
 }
 
 void load_book() {

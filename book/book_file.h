@@ -44,10 +44,17 @@ bool book_key(const Position& pos, Move m, u64& key);
 void load_book();
 
 // Releases the book and starts an empty table with room for capacity entries
-// and a key index; false (and no table) when memory runs out.
+// and a key index; false (and no table) when capacity is 0 or memory runs out.
 bool start_book_table(i32 capacity);
+// Puts e after the entries there are (nothing when the table is full). The
+// entries stay in the order they came in; the index keeps, for each key, the
+// first one with a nonzero weight.
+void append_book_entry(const BookEntry& e);
 // Adds m of pos with flags, weight 1 and score 0, unless the key is already in
 // the table or the table is full.
 void add_book_entry(const Position& pos, Move m, u8 flags);
+// The first entry with key and a nonzero weight, or nullptr: the entry a book
+// move is judged by. A lookup in the index, whatever the size of the book.
+const BookEntry* find_book_entry(u64 key);
 // Releases the entries and the index: an empty book.
 void free_book();

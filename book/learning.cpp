@@ -48,6 +48,13 @@ void encode_entry(const LearnEntry& e, unsigned char* p) {
     put_u32(p + 20, e.reserved);
 }
 
+// The file is outside input: only what store_learning could have written.
+bool is_sound_record(const LearnEntry& e) {
+    if (e.depth == 0 && e.score == 0) return true;
+    return e.depth >= LEARN_DEPTH_UNIT && e.depth <= LEARN_MAX_DEPTH && e.depth % LEARN_DEPTH_UNIT == 0 &&
+           e.score >= -LEARN_MAX_SCORE && e.score <= LEARN_MAX_SCORE;
+}
+
 }  // namespace
 
 void load_learning() {
@@ -58,7 +65,11 @@ void load_learning() {
     if (n < 0) return;
     const int read_entries = static_cast<int>((n + LEARN_RECORD_BYTES - 1) / LEARN_RECORD_BYTES);
     std::memset(bytes.get() + n, 0, static_cast<std::size_t>(read_entries) * LEARN_RECORD_BYTES - n);
-    for (int i = 0; i < read_entries; i++) decode_entry(&bytes[i * LEARN_RECORD_BYTES], learn_table[i]);
+    for (int i = 0; i < read_entries; i++) {
+        LearnEntry e;
+        decode_entry(&bytes[i * LEARN_RECORD_BYTES], e);
+        learn_table[i] = is_sound_record(e) ? e : LearnEntry{};
+    }
     // Entries the file does not reach are empty; most are so already.
     const LearnEntry empty{};
     for (int i = read_entries; i < LEARN_ENTRIES; i++)

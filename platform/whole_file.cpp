@@ -74,6 +74,23 @@ void sync_directory_of(const char* path) {
     close(fd);
 }
 
+// The file a chain of symbolic links at path ends in: a save replaces that
+// file and leaves the links in place. A relative link is taken from the
+// folder of the link. After too many links the name stays a link, and opening
+// it fails as a loop.
+std::string resolve_links(const char* path) {
+    std::string name = path;
+    for (int hops = 0; hops < 40; hops++) {
+        char target[4096];
+        const ssize_t n = readlink(name.c_str(), target, sizeof target);
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof target) return name;
+        const std::string link(target, static_cast<std::size_t>(n));
+        const std::size_t slash = name.rfind('/');
+        name = link[0] == '/' || slash == std::string::npos ? link : name.substr(0, slash + 1) + link;
+    }
+    return name;
+}
+
 }  // namespace
 
 long read_file_head(const char* path, void* buf, std::size_t size, bool create_missing) {
@@ -85,7 +102,9 @@ long read_file_head(const char* path, void* buf, std::size_t size, bool create_m
     return n;
 }
 
-int replace_file(const char* path, const void* data, std::size_t size) {
+int replace_file(const char* name, const void* data, std::size_t size) {
+    const std::string target = resolve_links(name);
+    const char* path = target.c_str();
     int old = open_regular_fd(path, O_RDONLY);
     if (old < 0 && errno != ENOENT) return errno;
     mode_t old_mode = 0;

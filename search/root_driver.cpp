@@ -312,6 +312,9 @@ static void search_root() {
     if (ponder_move != 0) print_bestmove_ponder(best_move, ponder_move);
     else print_bestmove(best_move);
     // A move played without an iteration carries no search result to learn.
+    // The load of the learning file keeps only what can be stored here.
+    static_assert(LEARN_DEPTH_UNIT == ONE_PLY && LEARN_MAX_DEPTH == MAX_PLY * ONE_PLY);
+    static_assert(LEARN_MAX_SCORE == SCORE_MATE - 1);
     if (iterated) store_learning(pos.key, iteration_depth, best_score);
     clear_output_buffers();
 }

@@ -157,4 +157,62 @@ TEST_F(BookFile, TheFirstRecordWithAWeightCounts) {
               " d2d4  37% (62 - 98)  \n");
 }
 
+// A book whose moves lie far apart among thousands of other records, some of
+// them of the same position or the same move signature, and whose repeated
+// keys come in file order: the choice is the one a walk through the file in
+// order gives.
+TEST_F(BookFile, ScatteredRecordsChooseAsTheirFileOrderSays) {
+    ScratchDir dir;
+    const Position& start = thread_position(0);
+    const u64 e2e4 = key_of(start, "e2e4"), d2d4 = key_of(start, "d2d4"), c2c4 = key_of(start, "c2c4"),
+              g1f3 = key_of(start, "g1f3");
+    const u64 position = e2e4 & 0xFFFFFFFFFFFFULL;
+    std::vector<std::string> records;
+    u64 filler = 0x9E3779B97F4A7C15ULL;
+    for (int i = 0; i < 6000; i++) {
+        filler = filler * 6364136223846793005ULL + 1442695040888963407ULL;
+        // Other moves of the start position, e2e4's signature elsewhere, any key.
+        u64 key = i % 3 == 0 ? (filler & 0xFFFF000000000000ULL) | position
+                  : i % 3 == 1 ? (e2e4 & 0xFFFF000000000000ULL) | (filler >> 16) : filler;
+        if (key == e2e4 || key == d2d4 || key == c2c4 || key == g1f3) key ^= 1;
+        records.push_back(book_record(key, 0, BOOK_PREFERRED, 1));
+    }
+    records[100] = book_record(d2d4, 500, BOOK_PREFERRED, 0);  // no weight: passed over
+    records[1200] = book_record(e2e4, 10, 0, 3);
+    records[2500] = book_record(d2d4, -20, 0, 1);
+    records[3000] = book_record(e2e4, 0, BOOK_PREFERRED, 7);  // a later record of a key counts for nothing
+    records[4000] = book_record(g1f3, 0, BOOK_PREFERRED, 0);
+    records[4500] = book_record(c2c4, 0, BOOK_AVOID, 2);
+    records[5999] = book_record(d2d4, 0, BOOK_PREFERRED, 9);
+    std::string bytes;
+    for (const std::string& r : records) bytes += r;
+    write_file("scattered.obk", bytes);
+    EXPECT_EQ(set_book_path("scattered.obk"), "Opening Book: 6000 entries loaded\n");
+
+    const struct {
+        int r;
+        const char* chosen;
+        const char* printout;
+    } cases[] = {
+        {72, "e2e4",
+         "Bookmove available ...\nSelection Process: (random = 72)\n e2e4  73% ( 0 - 72) *\n d2d4  26% (73 - 98)  \n"},
+        {73, "d2d4",
+         "Bookmove available ...\nSelection Process: (random = 73)\n e2e4  73% ( 0 - 72)  \n d2d4  26% (73 - 98) *\n"},
+    };
+    for (const auto& c : cases) {
+        MoveList list({"g1f3", "e2e4", "c2c4", "d2d4", "b1c3"});
+        use_randoms({0, c.r});
+        Move m = 0;
+        const std::string out = capture_stdout([&] { m = choose_book_move(list.moves, list.count, 1); });
+        EXPECT_EQ(m, move_of(c.chosen)) << c.r;
+        EXPECT_EQ(out, c.printout) << c.r;
+    }
+    // The next file replaces the book and what it knew.
+    write_file("other.obk", book_record(c2c4, 0, BOOK_PREFERRED, 1));
+    set_book_path("other.obk");
+    MoveList list({"e2e4", "d2d4", "c2c4"});
+    use_randoms({0, 0});
+    EXPECT_EQ(choose_book_move(list.moves, list.count, 0), move_of("c2c4"));
+}
+
 }  // namespace

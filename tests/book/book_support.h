@@ -86,7 +86,7 @@ struct TestEntry {
 inline void set_book(const std::vector<TestEntry>& entries) {
     ASSERT_TRUE(start_book_table(static_cast<i32>(entries.size())));
     for (const TestEntry& e : entries)
-        book_entries[book_count++] = BookEntry{key_of(thread_position(0), e.move), e.score, e.flags, e.weight};
+        append_book_entry(BookEntry{key_of(thread_position(0), e.move), e.score, e.flags, e.weight});
 }
 
 // The legal moves of thread 0's position, in a full-size list.

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 #include "book/learning.h"
 #include "tests/frontend/front_support.h"
@@ -60,13 +62,13 @@ TEST_F(LearningTest, NoFileCreatesAnEmptyOneAndSavingWritesTheWholeTable) {
 }
 
 TEST_F(LearningTest, RecordsAreReadAndWrittenFieldByFieldLittleEndian) {
-    const std::string head = record(0x0123456789ABCDEFull, -512, -30001, 0, 0xCAFEF00D) +
+    const std::string head = record(0x0123456789ABCDEFull, 25600, -30001, 0, 0xCAFEF00D) +
                              record(0xFEDCBA9876543210ull, 2560, 35, 4, 7);
     write_file(file(), head);
     load_learning();
     const LearnEntry& a = learn_table[0];
     EXPECT_EQ(a.key, 0x0123456789ABCDEFull);
-    EXPECT_EQ(a.depth, -512);
+    EXPECT_EQ(a.depth, 25600);
     EXPECT_EQ(a.score, -30001);
     EXPECT_EQ(a.age, 0u);
     EXPECT_EQ(a.reserved, 0xCAFEF00Du);
@@ -113,6 +115,40 @@ TEST_F(LearningTest, LoadingRebasesTheAges) {
     }
 }
 
+TEST_F(LearningTest, RecordsNoSearchStoresAreLeftOut) {
+    struct Case {
+        i32 depth, score;
+        bool kept;
+    };
+    const i32 MIN = std::numeric_limits<i32>::min(), MAX = std::numeric_limits<i32>::max();
+    const Case cases[] = {
+        {256, 0, true},       {25600, 31999, true}, {2560, -31999, true}, {0, 0, true},  // an empty entry
+        {25856, 0, false},    {0, 5, false},        {-256, 0, false},     {300, 0, false}, {MAX, MIN, false},
+        {MAX, MIN + 1, false}, {MIN, 0, false},     {512, 32000, false},  {512, -32000, false},
+        {512, MAX, false},    {512, MIN, false},
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i < std::size(cases); i++)
+        bytes += record(1000 + i, cases[i].depth, cases[i].score, 40 + static_cast<u32>(i), 9);
+    bytes += record(2000, 768, 5, 3);
+    write_file(file(), bytes);
+    load_learning();
+    for (std::size_t i = 0; i < std::size(cases); i++) {
+        const LearnEntry& e = learn_table[i];
+        const LearnEntry expected = cases[i].kept ? LearnEntry{1000 + i, cases[i].depth, cases[i].score, 40 + static_cast<u32>(i), 9}
+                                                  : LearnEntry{};
+        EXPECT_EQ(std::memcmp(&e, &expected, sizeof e), 0) << cases[i].depth << " " << cases[i].score;
+    }
+    // The ages of the records left out count for nothing.
+    EXPECT_EQ(learn_generation, 40u + 3 + 1);
+    i32 score = 0;
+    EXPECT_FALSE(probe_learning(1008, 0, &score));
+    EXPECT_TRUE(probe_learning(2000, 768, &score));
+    EXPECT_EQ(score, 5);
+    // The deepest search "Max depth" allows is the deepest record kept.
+    EXPECT_EQ(option_table[OPTION_MAX_DEPTH].max * LEARN_DEPTH_UNIT, LEARN_MAX_DEPTH);
+}
+
 TEST_F(LearningTest, AFileLongerThanTheTableKeepsItsTailOnSave) {
     const std::string tail = "extra bytes past the table";
     write_file(file(), record(77, 256, 10, 0) + std::string(LEARN_FILE_BYTES - LEARN_RECORD_BYTES, '\0') + tail);
@@ -124,6 +160,48 @@ TEST_F(LearningTest, AFileLongerThanTheTableKeepsItsTailOnSave) {
     ASSERT_EQ(saved.size(), LEARN_FILE_BYTES + tail.size());
     EXPECT_EQ(saved.substr(0, 2 * LEARN_RECORD_BYTES), record(77, 256, 10, 0) + record(88, 512, -5, 1));
     EXPECT_EQ(saved.substr(LEARN_FILE_BYTES), tail);
+}
+
+// learn.lrn may be a link to a file kept elsewhere: the save replaces that
+// file and the links stay links.
+TEST_F(LearningTest, SavingThroughSymbolicLinksReplacesTheirTarget) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // link (in the folder), what it names
+        std::string target;                                      // the file it all ends in, in the folder
+    };
+    const std::string absolute = (dir.path / "kept" / "abs.lrn").string();
+    const Case cases[] = {
+        {"relative link into a subfolder", {{"learn.lrn", "kept/real.lrn"}}, "kept/real.lrn"},
+        {"absolute link", {{"learn.lrn", absolute}}, "kept/abs.lrn"},
+        {"chain of links, the second relative to the folder of the first",
+         {{"learn.lrn", "kept/link.lrn"}, {"kept/link.lrn", "../kept/deep/real.lrn"}},
+         "kept/deep/real.lrn"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.path / "kept");
+        fs::remove(file());
+        fs::create_directories(dir.path / "kept" / "deep");
+        clear_learning();
+        write_file(dir.path / c.target, record(21, 512, 7, 0));
+        for (const auto& [link, names] : c.links) fs::create_symlink(names, dir.path / link);
+        load_learning();
+        ASSERT_EQ(learn_table[0].key, 21u) << c.what;
+        store_learning(22, 768, -8);
+        EXPECT_EQ(capture_stdout(save_learning), "") << c.what;
+        for (const auto& [link, names] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(dir.path / link)) << c.what << " " << link;
+            EXPECT_EQ(fs::read_symlink(dir.path / link), names) << c.what;
+        }
+        const std::string saved = read_file(dir.path / c.target);
+        ASSERT_EQ(saved.size(), LEARN_FILE_BYTES) << c.what;
+        EXPECT_EQ(saved.substr(0, 2 * LEARN_RECORD_BYTES), record(21, 512, 7, 0) + record(22, 768, -8, 1)) << c.what;
+        // No temporary file left anywhere.
+        int files = 0;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path)) files += e.is_regular_file() && !e.is_symlink();
+        EXPECT_EQ(files, 1) << c.what;
+    }
 }
 
 TEST_F(LearningTest, ReadOnlyFileIsStillLoaded) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 
 #include "board/fen.h"
 #include "board/legal.h"
+#include "board/make_move.h"
 #include "tests/frontend/engine_session.h"
 #include "tests/frontend/front_support.h"
 
@@ -207,8 +210,15 @@ TEST_F(PlayProcessTest, SearchThatEndsByItselfWaitsForStop) {
 // search that only a command could end acts as "quit" at once.
 TEST_F(PlayProcessTest, EndOfInputDuringASearchQuitsAtOnce) {
     const std::filesystem::path learn = dir.path / "learn.lrn";
+    // Two records a search could have stored: keys 1..8 and 9..16, depths of
+    // one and two plies, scores 5 and 6, ages 0.
     std::string head(48, '\0');
-    for (std::size_t i = 0; i < 16; i++) head[i] = static_cast<char>(i + 1);  // two keys, ages 0
+    for (std::size_t i = 0; i < 8; i++) {
+        head[i] = static_cast<char>(i + 1);
+        head[24 + i] = static_cast<char>(i + 9);
+    }
+    head[9] = 1, head[12] = 5;
+    head[24 + 9] = 2, head[24 + 12] = 6;
     for (const char* go : {"go infinite", "go ponder wtime 60000 btime 60000", "go", "go searchmoves e2e4 d2d4",
                            "go infinite searchmoves e2e4", "go mate 30"}) {
         write_file(learn, head);
@@ -406,6 +416,80 @@ TEST_F(PlayProcessTest, LearnedResultCarriesIntoTheNextRun) {
     }
     const int expected = -std::stoi(learned);
     EXPECT_EQ(field(last, "cp"), std::to_string(expected)) << last;
+}
+
+// The last "info ... pv" line and the "bestmove" line of "go depth 3" from the
+// start position, in a fresh engine in dir; the engine then quits.
+std::pair<std::string, std::string> depth_3_result(const std::filesystem::path& dir) {
+    EngineSession e(dir);
+    start(e);
+    e.send("go depth 3\n");
+    std::string last, best;
+    for (std::string line; !(line = e.wait_for("", 10000)).empty();) {
+        if (line.rfind("info", 0) == 0 && line.find(" pv ") != std::string::npos) last = line;
+        if (line.rfind("bestmove", 0) == 0) {
+            best = line;
+            break;
+        }
+    }
+    e.send("quit\n");
+    e.finish();
+    // The time and speed differ from run to run.
+    const std::vector<std::string> w = words(last);
+    std::string kept;
+    for (std::size_t i = 0; i < w.size(); i++) {
+        if ((w[i] == "time" || w[i] == "nps") && i + 1 < w.size()) {
+            i++;
+            continue;
+        }
+        kept += w[i] + " ";
+    }
+    return {kept, best};
+}
+
+// A learning file with impossible depths and scores for every position after
+// White's first move: the search goes as without the file, and the records
+// are gone from the file that "quit" saves.
+TEST_F(PlayProcessTest, DamagedLearnedRecordsAreLeftOut) {
+    const std::filesystem::path clean = dir.path / "clean", damaged = dir.path / "damaged";
+    std::filesystem::create_directory(clean);
+    std::filesystem::create_directory(damaged);
+    const i32 MIN = std::numeric_limits<i32>::min(), MAX = std::numeric_limits<i32>::max();
+    const i32 bad[][2] = {  // score, depth
+        {MIN, MAX}, {MIN + 1, MAX}, {MAX, MAX}, {MIN, 2560}, {MAX, 512}, {32000, 2560}, {-32000, 256},
+        {-1073741824, 25600}, {0, MAX}, {5, MIN}, {-40, 25856}, {10, -256}, {10, 300},
+    };
+    capture_stdout([] { parse_fen(START_FEN); });
+    MoveEntry list[MAX_MOVES];
+    const int n = gen_legal_moves(0, root_position, list);
+    std::string bytes;
+    std::vector<u64> keys;
+    for (int i = 0; i < n; i++) {
+        Position p = root_position;
+        int captured;
+        make_move(p, list[i].move, captured);
+        keys.push_back(p.key);
+        for (int b = 0; b < 8; b++) bytes += static_cast<char>(p.key >> (8 * b));
+        const i32 fields[4] = {bad[i % std::size(bad)][1], bad[i % std::size(bad)][0], 0, 0};
+        for (i32 v : fields)
+            for (int b = 0; b < 4; b++) bytes += static_cast<char>(static_cast<u32>(v) >> (8 * b));
+    }
+    write_file(damaged / "learn.lrn", bytes);
+
+    const auto expected = depth_3_result(clean);
+    ASSERT_NE(expected.second, "");
+    const auto got = depth_3_result(damaged);
+    EXPECT_EQ(got.first, expected.first);
+    EXPECT_EQ(got.second, expected.second);
+    ASSERT_TRUE(contains(legal_moves(START_FEN), words(got.second).at(1))) << got.second;
+
+    const std::string saved = read_file(damaged / "learn.lrn");
+    ASSERT_EQ(saved.size(), 48000u * 24);
+    for (std::size_t at = 0; at < saved.size(); at += 24) {
+        u64 key = 0;
+        for (int b = 7; b >= 0; b--) key = key << 8 | static_cast<unsigned char>(saved[at + b]);
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 0) << at / 24;
+    }
 }
 
 }  // namespace
