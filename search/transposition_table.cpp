@@ -79,7 +79,10 @@ void resize_tt() {
         free_tt();
         return;
     }
-    if (n <= hash_entries) {
+    // An unwritten table has nothing to carry over, and copying its zeros
+    // would only fault in the new table's pages.
+    if (!hash_dirty) {
+    } else if (n <= hash_entries) {
         std::memcpy(table, hash_table, n * sizeof(HashEntry));
     } else {
         for (u64 i = 0; i < hash_entries; i++) {
