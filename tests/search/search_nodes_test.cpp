@@ -420,4 +420,42 @@ TEST_F(SearchNodeRulesTest, CheckExtensionByTheNumberOfReplies) {
     }
 }
 
+TEST_F(SearchNodeRulesTest, PassedPawnsOfAZeroWindowNode) {
+    // Knights on both sides keep the positions out of the pawn-ending draws.
+    struct Case {
+        const char* fen;
+        const char* white;  // the passers, "" for none
+        const char* black;
+    } cases[] = {
+        {"1n2k3/8/3p4/4P3/8/8/8/1N2K3 w - - 0 1", "e5", ""},  // d6 attacks e5, no square ahead
+        {"1n2k3/3p4/8/4P3/8/8/8/1N2K3 w - - 0 1", "", ""},    // d7 attacks e6
+        {"1n2k3/4p3/8/4P3/8/8/8/1N2K3 w - - 0 1", "", ""},    // e7 stands ahead
+        {"1n2k3/8/8/4P3/3p4/8/8/1N2K3 w - - 0 1", "e5", "d4"},
+        {"1n2k3/7p/8/P7/8/8/8/1N2K3 w - - 0 1", "a5", ""},    // the h-file is no neighbour
+        {"1n2k3/8/8/8/4p3/3P4/8/1N2K3 w - - 0 1", "", "e4"},  // d3 attacks e4 only
+        {"1n2k3/8/8/8/4p3/8/3P4/1N2K3 w - - 0 1", "", ""},    // d2 attacks e3
+        {"1n2k3/8/8/8/4P3/8/8/1N2K3 w - - 0 1", "", ""},      // rank 4 is too far back
+    };
+    auto squares = [](const char* name) { return *name ? u64(1) << sq(name) : u64(0); };
+    for (const Case& c : cases) {
+        node_at(c.fen, 1, FRAME_ZW_ENTER, 999, 1000, ONE_PLY);
+        run();
+        EXPECT_EQ(block().frames[1].passers[WHITE], squares(c.white)) << c.fen;
+        EXPECT_EQ(block().frames[1].passers[BLACK], squares(c.black)) << c.fen;
+    }
+}
+
+TEST_F(SearchNodeRulesTest, FutilityPrunesQuietMovesButNotAPasser) {
+    // White, a rook down, is futile at 2 plies with beta 0. After the pawn
+    // capture, the king moves are skipped unsearched, while the e5 pawn, whose
+    // neighbour d6 attacks no square ahead of it, is pushed and searched
+    // (thread 0 marks every searched quiet move in the history table).
+    node_at("r3k3/8/3p4/4P3/8/8/8/4K3 w - - 0 1", 1, FRAME_ZW_ENTER, -1, 0, 2 * ONE_PLY);
+    EXPECT_LT(run(), 0);
+    EXPECT_EQ(block().frames[1].futile, 1);
+    EXPECT_EQ(history_table[sq("e5") * 64 + sq("e6")], 29) << "the passer's push was searched";
+    EXPECT_EQ(history_table[sq("e1") * 64 + sq("d2")], 30) << "the king move was skipped";
+    init_history_table();
+}
+
 }  // namespace
