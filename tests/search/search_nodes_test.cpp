@@ -458,4 +458,33 @@ TEST_F(SearchNodeRulesTest, FutilityPrunesQuietMovesButNotAPasser) {
     init_history_table();
 }
 
+TEST_F(SearchNodeRulesTest, PvHashMoveMissingFromTheListCountsAsTheFirstEntry) {
+    // The pinned knight's move is pseudo-legal but not legal: no list holds
+    // it. The node searches as if its first generated move were the hash
+    // move, in one pass, and keeps every generated move.
+    const char* fen = "4r1k1/8/8/8/8/8/4N3/R3K3 w - - 0 1";
+    const Move pinned = make_move_code(sq("e2"), sq("c3"));
+    node_at(fen, 1, FRAME_PV_ENTER, -1000, 1000, 4 * ONE_PLY);
+    MoveEntry legal[MAX_MOVES];
+    const int n = gen_legal_moves(0, pos(), legal);
+    ASSERT_EQ(is_pseudo_legal(pos(), pinned), 1);
+    ASSERT_LT(index_of_move(legal, n, pinned), 0);
+    u64 nodes[2];
+    i32 scores[2];
+    const Move hash_moves[2] = {pinned, legal[0].move};
+    for (int i = 0; i < 2; i++) {
+        node_at(fen, 1, FRAME_PV_ENTER, -1000, 1000, 4 * ONE_PLY);
+        SearchFrame shallow{};
+        store_tt(0, pos(), shallow, 0, BOUND_EXACT, hash_moves[i]);
+        scores[i] = run();
+        nodes[i] = node_count;
+        const SearchFrame& f = block().frames[1];
+        EXPECT_EQ(f.move_count, n);
+        EXPECT_LT(index_of_move(f.moves, f.move_count, pinned), 0);
+        for (int k = 0; k < n; k++) EXPECT_GE(index_of_move(f.moves, f.move_count, legal[k].move), 0);
+    }
+    EXPECT_EQ(nodes[0], nodes[1]);
+    EXPECT_EQ(scores[0], scores[1]);
+}
+
 }  // namespace
