@@ -148,6 +148,10 @@ TEST_F(SearchCoreTest, IllegalPositionsScoreIllegalWithoutBeingCounted) {
         EXPECT_EQ(run(), SCORE_ILLEGAL) << "ply " << ply << " state " << state;
         EXPECT_EQ(node_count, 0u) << "ply " << ply << " state " << state;
     }
+    // Stalemate by pseudo-legal moves: every king move is illegal, so the
+    // zero-window node has searched nothing and scores a draw, not a mate.
+    node_at("4k3/8/8/8/8/p7/P1q5/K7 w - - 0 1", 1, FRAME_ZW_ENTER, 0, 1, ONE_PLY);
+    EXPECT_EQ(run(), 0);
 }
 
 TEST_F(SearchCoreTest, PinnedPieceMoveNeverRaisesAlpha) {
