@@ -455,6 +455,24 @@ TEST_F(SearchNodeRulesTest, FutilityPrunesQuietMovesButNotAPasser) {
     EXPECT_EQ(block().frames[1].futile, 1);
     EXPECT_EQ(history_table[sq("e5") * 64 + sq("e6")], 29) << "the passer's push was searched";
     EXPECT_EQ(history_table[sq("e1") * 64 + sq("d2")], 30) << "the king move was skipped";
+    // A quiet move that gives check is searched too.
+    node_at("4k3/8/q2p4/4P3/8/8/8/4K2R w - - 0 1", 1, FRAME_ZW_ENTER, -1, 0, 2 * ONE_PLY);
+    EXPECT_LT(run(), 0);
+    EXPECT_EQ(history_table[sq("h1") * 64 + sq("h8")], 29) << "the check was searched";
+    EXPECT_EQ(history_table[sq("h1") * 64 + sq("h2")], 30) << "the rook move was skipped";
+    init_history_table();
+}
+
+TEST_F(SearchNodeRulesTest, PasserMoveIsNotReduced) {
+    // At 5 plies the push comes last among the quiet moves (its history is
+    // lowest), far enough for a reduction; as a passer's move it keeps its
+    // depth, which its child's table entry shows.
+    node_at("r3k3/8/3p4/4P3/8/8/8/4K3 w - - 0 1", 1, FRAME_ZW_ENTER, -1, 0, 5 * ONE_PLY);
+    history_table[sq("e5") * 64 + sq("e6")] = -100;
+    EXPECT_LT(run(), 0);
+    int captured;
+    make_move(pos(), make_move_code(sq("e5"), sq("e6")), captured);
+    EXPECT_EQ(entry_here().depth, 4);
     init_history_table();
 }
 
