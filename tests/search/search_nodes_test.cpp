@@ -37,10 +37,13 @@ TEST_F(SearchNodesTest, DrawScoreWithContempt) {
 }
 
 TEST_F(SearchNodesTest, ZeroWindowMateDistance) {
+    // Either bound ends the node before it searches a move.
     node_at("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 5, FRAME_ZW_ENTER, 0, 31995, 3 * ONE_PLY);
-    EXPECT_EQ(search(0), 31994);
+    EXPECT_EQ(run(), 31994);
+    EXPECT_EQ(node_count, 1u);
     node_at("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 5, FRAME_ZW_ENTER, 0, -31995, 3 * ONE_PLY);
-    EXPECT_EQ(search(0), -31995);
+    EXPECT_EQ(run(), -31995);
+    EXPECT_EQ(node_count, 1u);
 }
 
 TEST_F(SearchNodesTest, NullMovePreconditions) {
