@@ -61,8 +61,9 @@ TEST_F(SearchCoreTest, QuiescenceStandPatAndChecks) {
     EXPECT_EQ(run(), eval);
     EXPECT_EQ(block().frames[1].move_count, 77);
 
-    // In check with qs_checks already set: a draw, although evasions exist.
-    const char* check = "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1";
+    // In check with qs_checks already set: a draw, although an evasion exists
+    // (Kf1, which leaves white a rook and a knight down).
+    const char* check = "4k3/8/8/8/8/2n5/4r3/4K3 w - - 0 1";
     SearchFrame& g = node_at(check, 2, FRAME_QS_ENTER, -1000, 1000);
     g.qs_checks = 1;
     EXPECT_EQ(run(), 0);
@@ -97,6 +98,13 @@ TEST_F(SearchCoreTest, QuiescenceExchangePruning) {
     run();
     EXPECT_EQ(bishop_entry(), listed);
     EXPECT_GE(qnode_count, 2u) << "the pawn capture is always searched";
+    // Without the pawn the losing bishop capture is the only capture: skipped,
+    // the node searches no child.
+    node_at("4k3/8/3p4/2p5/3B4/8/8/4K3 w - - 0 1", 1, FRAME_QS_ENTER, -32000, 32000);
+    const i32 alone = eval_lazy(pos(), -32000, 32000);
+    node_at("4k3/8/3p4/2p5/3B4/8/8/4K3 w - - 0 1", 1, FRAME_QS_ENTER, alone - 1, alone + 1);
+    run();
+    EXPECT_EQ(qnode_count, 1u);
 }
 
 TEST_F(SearchCoreTest, QuiescenceStandPatRaisesAlphaButNotInCheck) {
