@@ -395,6 +395,12 @@ TEST_F(SearchNodeRulesTest, EnhancedTranspositionCutoff) {
             EXPECT_GT(node_count, 1u);
         }
     }
+    // A PV node looks without a hash move and at any depth.
+    node_at(fen, 1, FRAME_PV_ENTER, -100, 50, 2 * ONE_PLY);
+    store_child(ra8, -50, BOUND_EXACT, ONE_PLY);
+    EXPECT_EQ(run(), 50);
+    EXPECT_EQ(node_count, 1u);
+    EXPECT_EQ(entry_here().bound, BOUND_LOWER);
 }
 
 TEST_F(SearchNodeRulesTest, NullMoveFailHighStoresBetaAndReturnsItsScore) {
