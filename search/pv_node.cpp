@@ -133,9 +133,10 @@ i32 pv_enter(SearchContext& ctx) {
             }
         }
     }
-    // A hash move that is not among this node's moves is no guide.
+    // A hash move that cannot be played here is no guide. One the list lacks
+    // (pseudo-legal but not legal) still marks the list's first entry, with
+    // no deepening, and never enters the list itself.
     if (f.best_move != 0 && f.pv_slot == -1 && !is_pseudo_legal(pos, f.best_move)) f.best_move = 0;
-    if (f.best_move != 0 && index_of_move(f.moves, f.move_count, f.best_move) < 0) f.best_move = 0;
     f.full_depth = f.depth;
     if (f.best_move == 0 && f.depth >= 1024 && f.pv_slot == -1) f.depth = first_pass_depth(f.depth);
     return pv_begin_pass(ctx);

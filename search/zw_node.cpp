@@ -16,7 +16,8 @@ static i32 zw_prepare_moves(SearchContext& ctx);
 static i32 zw_next(SearchContext& ctx);
 
 // Pawns on their last three ranks before promotion with no enemy pawn ahead
-// on their own or a neighbouring file.
+// on their own file and none attacking a square of that file ahead of them:
+// on a neighbouring file only a pawn two or more ranks ahead does that.
 static u64 find_passers(const Position& pos, int colour) {
     const u64 h_file = 0x0101010101010101ULL, a_file = h_file << 7;
     const u64 enemy = pos.pieces[colour ^ 1][PAWN];
@@ -25,14 +26,15 @@ static u64 find_passers(const Position& pos, int colour) {
     while (pawns) {
         const int sq = pop_lsb(pawns);
         const u64 b = u64(1) << sq;
-        u64 span = b | ((b << 1) & ~h_file) | ((b >> 1) & ~a_file);
+        const u64 sides = ((b << 1) & ~h_file) | ((b >> 1) & ~a_file);
+        u64 span;
         if (colour == WHITE) {
-            span <<= 8;
+            span = (b << 8) | (sides << 16);
             span |= span << 8;
             span |= span << 16;
             span |= span << 32;
         } else {
-            span >>= 8;
+            span = (b >> 8) | (sides >> 16);
             span |= span >> 8;
             span |= span >> 16;
             span |= span >> 32;

@@ -1,10 +1,14 @@
 // Principal-variation and zero-window node rules, the draw score, and whole
 // searches whose answers are known.
 #include "board/legal.h"
+#include "board/make_move.h"
+#include "board/move_check.h"
+#include "board/movegen.h"
 #include "book/learning.h"
 #include "board/zobrist.h"
 #include "frontend/commands.h"
 #include "search/draw_score.h"
+#include "search/history.h"
 #include "search/node_steps.h"
 #include "search/pv_store.h"
 #include "search/search.h"
@@ -33,10 +37,13 @@ TEST_F(SearchNodesTest, DrawScoreWithContempt) {
 }
 
 TEST_F(SearchNodesTest, ZeroWindowMateDistance) {
+    // Either bound ends the node before it searches a move.
     node_at("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 5, FRAME_ZW_ENTER, 0, 31995, 3 * ONE_PLY);
-    EXPECT_EQ(search(0), 31994);
+    EXPECT_EQ(run(), 31994);
+    EXPECT_EQ(node_count, 1u);
     node_at("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 5, FRAME_ZW_ENTER, 0, -31995, 3 * ONE_PLY);
-    EXPECT_EQ(search(0), -31995);
+    EXPECT_EQ(run(), -31995);
+    EXPECT_EQ(node_count, 1u);
 }
 
 TEST_F(SearchNodesTest, NullMovePreconditions) {
@@ -117,11 +124,14 @@ TEST_F(SearchNodesTest, RootNeverTakesADrawOrBoundThatADeeperNodeTakes) {
     search_to_depth(3);
     EXPECT_NE(best_move, 0);
     // The same position one ply down is a draw at once.
-    SearchFrame& f = node_at(START_FEN, 1, FRAME_PV_ENTER, -100, 100, 3 * ONE_PLY);
-    (void)f;
+    node_at(START_FEN, 1, FRAME_PV_ENTER, -100, 100, 3 * ONE_PLY);
+    search_state = SEARCH_IDLE;
     capture_stdout([] { set_position("position startpos moves g1f3 g8f6 f3g1 f6g8"); });
+    search_state = SEARCH_THINKING;
     std::memcpy(&pos(), &root_position, sizeof(Position));
+    node_count = 0;
     EXPECT_EQ(search(0), 0);
+    EXPECT_EQ(node_count, 1u);
 }
 
 TEST_F(SearchNodesTest, KnownResults) {
@@ -218,6 +228,290 @@ TEST_F(SearchNodesTest, LearnedPositionAtPlyOneWinsOverTheTable) {
     store_learning(pos().key, 10 * ONE_PLY, 31990);
     EXPECT_EQ(search(0), 31989);
     std::memset(learn_table, 0, sizeof(learn_table));
+}
+
+}  // namespace
+
+namespace {
+
+class SearchNodeRulesTest : public SearchNodeTest {
+protected:
+    // The position of fen after moves, with its game history, at a node.
+    SearchFrame& node_after(const char* fen, const char* moves, int ply, i32 state, i32 alpha, i32 beta, i32 depth) {
+        SearchFrame& f = node_at(fen, ply, state, alpha, beta, depth);
+        char line[256];
+        std::snprintf(line, sizeof line, "position fen %s moves %s", fen, moves);
+        // Read while idle: during a search the line would end it instead.
+        search_state = SEARCH_IDLE;
+        capture_stdout([&] { set_position(line); });
+        search_state = SEARCH_THINKING;
+        std::memcpy(&pos(), &root_position, sizeof(Position));
+        return f;
+    }
+    // Stores an entry for the position after move m, as its own node would.
+    void store_child(Move m, i32 score, Bound bound, i32 depth) {
+        UndoBlock saved;
+        save_undo(pos(), saved);
+        int captured;
+        make_move(pos(), m, captured);
+        SearchFrame child{};
+        child.depth = depth;
+        store_tt(0, pos(), child, score, bound, 0);
+        unmake_move(pos(), m, captured, saved);
+    }
+    HashEntry entry_here() { return load_tt_entry(hash_table[pos().key & hash_mask]); }
+};
+
+TEST_F(SearchNodeRulesTest, RepeatedPositionInTheTreeIsADraw) {
+    // White is a queen up, and the knights' moves bring the position back.
+    const char* fen = "6nk/8/8/8/8/8/8/1Q4NK w - - 0 1";
+    const char* moves = "g1f3 g8f6 f3g1 f6g8";
+    struct Case {
+        i32 state, alpha, beta, engine;
+        i32 expected;
+    } cases[] = {
+        {FRAME_PV_ENTER, -100, 100, NO_ENGINE_SIDE, 0}, {FRAME_ZW_ENTER, 0, 1, NO_ENGINE_SIDE, 0},
+        {FRAME_QS_ENTER, -100, 100, NO_ENGINE_SIDE, 0}, {FRAME_ZW_ENTER, -11, -10, WHITE, -10},
+        {FRAME_QS_ENTER, -100, 100, BLACK, 10},
+    };
+    for (const Case& c : cases) {
+        node_after(fen, moves, 2, c.state, c.alpha, c.beta, 2 * ONE_PLY);
+        engine_side = c.engine;
+        EXPECT_EQ(run(), c.expected) << c.state << " engine " << c.engine;
+        EXPECT_EQ(node_count, 1u) << c.state;
+    }
+    engine_side = NO_ENGINE_SIDE;
+}
+
+TEST_F(SearchNodeRulesTest, MateDistanceBoundsOfPvAndQuiescenceNodes) {
+    const char* fen = "4k3/4p3/8/8/8/8/4P3/R3K3 w - - 0 1";
+    struct Case {
+        i32 state, alpha, beta, expected;
+    } cases[] = {
+        {FRAME_PV_ENTER, 31995, 32000, 31995},   {FRAME_QS_ENTER, 31995, 32000, 31995},
+        {FRAME_PV_ENTER, -32000, -31996, -31995}, {FRAME_QS_ENTER, -32000, -31996, -31995},
+    };
+    for (const Case& c : cases) {
+        node_at(fen, 5, c.state, c.alpha, c.beta, 2 * ONE_PLY);
+        EXPECT_EQ(run(), c.expected) << c.state << " " << c.alpha << " " << c.beta;
+    }
+}
+
+TEST_F(SearchNodeRulesTest, ReducedMoveThatFailsHighIsSearchedAgainAtFullDepth) {
+    // Qd3 hangs the queen to the rook. The node resumes as its reduced child
+    // returned a score of 0 (beta): reduced, the move is searched again and
+    // fails low; unreduced, the cutoff stands.
+    const char* fen = "4k3/8/8/3r4/8/8/8/3QK3 w - - 0 1";
+    const Move qd3 = make_move_code(sq("d1"), sq("d3"));
+    for (const i32 ext : {-256, 0}) {
+        SearchFrame& f = node_at(fen, 1, FRAME_ZW_MOVE_DONE, 0, 0, 2 * ONE_PLY);
+        open_frame(block(), f);
+        f.moves[0] = MoveEntry{qd3, -SCORE_MATE};
+        f.move_count = f.pick_end = 1;
+        f.move_index = 0;
+        f.pick_stage = PICK_REST;
+        f.move = qd3;
+        f.ext = ext;
+        make_move(pos(), qd3, f.captured);
+        block().ply = 1;
+        const i32 s = search(0);
+        if (ext < 0) {
+            EXPECT_LT(s, -500);
+            EXPECT_EQ(block().frames[1].best_move, 0);
+        } else {
+            EXPECT_EQ(s, 0);
+            EXPECT_EQ(block().frames[1].best_move, qd3);
+        }
+    }
+}
+
+TEST_F(SearchNodeRulesTest, EnhancedTranspositionCutoff) {
+    const char* fen = "4k3/8/8/8/8/8/4P3/R3K3 w - - 0 1";
+    const Move ra8 = make_move_code(sq("a1"), sq("a8"));
+    struct Case {
+        i32 score;
+        Bound bound;
+        i32 stored_depth;  // plies
+        i32 stored_engine, probe_engine;
+        i32 beta;
+        i32 expected;  // SCORE_NONE: no cutoff
+    } cases[] = {
+        {-50, BOUND_EXACT, 5, NO_ENGINE_SIDE, NO_ENGINE_SIDE, 50, 50},
+        {-50, BOUND_EXACT, 5, NO_ENGINE_SIDE, NO_ENGINE_SIDE, 51, SCORE_NONE},
+        {-50, BOUND_UPPER, 5, NO_ENGINE_SIDE, NO_ENGINE_SIDE, 50, 50},
+        {-50, BOUND_LOWER, 5, NO_ENGINE_SIDE, NO_ENGINE_SIDE, 50, SCORE_NONE},
+        {-50, BOUND_EXACT, 4, NO_ENGINE_SIDE, NO_ENGINE_SIDE, 50, SCORE_NONE},  // shallower than 5 plies
+        {-50, BOUND_EXACT, 5, NO_ENGINE_SIDE, WHITE, 50, SCORE_NONE},           // another contempt side
+    };
+    for (const Case& c : cases) {
+        SearchFrame& f = node_at(fen, 1, FRAME_ZW_ENTER, 0, c.beta, 6 * ONE_PLY);
+        open_frame(block(), f);
+        f.move_count = 255;
+        engine_side = c.stored_engine;
+        store_child(ra8, c.score, c.bound, c.stored_depth * ONE_PLY);
+        engine_side = c.probe_engine;
+        Move found = 0;
+        EXPECT_EQ(probe_etc(0, pos(), f, c.beta, found), c.expected) << c.bound << " " << c.beta;
+        if (c.expected != SCORE_NONE) {
+            EXPECT_EQ(found, ra8);
+        }
+        EXPECT_EQ(f.depth, 6 * ONE_PLY);
+        MoveEntry list[MAX_MOVES];
+        EXPECT_EQ(f.move_count, gen_moves(pos(), list));
+    }
+    engine_side = NO_ENGINE_SIDE;
+
+    // A move that repeats a position: with contempt 10 and the engine playing
+    // black, the repetition is worth +10 to white to move there, so -10 here.
+    const char* rich = "6nk/8/8/8/8/8/8/1Q4NK w - - 0 1";
+    for (const auto& [beta, expected] : {std::pair{-10, -10}, {-9, SCORE_NONE}}) {
+        SearchFrame& f = node_after(rich, "g1f3 g8f6 f3g1", 3, FRAME_ZW_ENTER, 0, beta, 6 * ONE_PLY);
+        open_frame(block(), f);
+        f.move_count = 255;
+        engine_side = BLACK;
+        Move found = 0;
+        EXPECT_EQ(probe_etc(0, pos(), f, beta, found), expected) << beta;
+        if (expected != SCORE_NONE) {
+            EXPECT_EQ(move_text(found), "f6g8");
+        }
+    }
+    engine_side = NO_ENGINE_SIDE;
+
+    // A zero-window node of 6 plies with a hash move takes the cutoff and
+    // stores it as a lower bound; one of less than 6 plies does not look.
+    for (const i32 depth : {6 * ONE_PLY, 6 * ONE_PLY - 1}) {
+        node_at(fen, 1, FRAME_ZW_ENTER, 0, 50, depth);
+        SearchFrame shallow{};
+        store_tt(0, pos(), shallow, 0, BOUND_EXACT, ra8);
+        store_child(ra8, -50, BOUND_EXACT, 5 * ONE_PLY);
+        const i32 s = run();
+        if (depth == 6 * ONE_PLY) {
+            EXPECT_EQ(s, 50);
+            EXPECT_EQ(node_count, 1u);
+            EXPECT_EQ(entry_here().bound, BOUND_LOWER);
+            EXPECT_EQ(entry_here().score, 50);
+            EXPECT_EQ(entry_here().move, ra8);
+        } else {
+            EXPECT_GT(node_count, 1u);
+        }
+    }
+    // A PV node looks without a hash move and at any depth.
+    node_at(fen, 1, FRAME_PV_ENTER, -100, 50, 2 * ONE_PLY);
+    store_child(ra8, -50, BOUND_EXACT, ONE_PLY);
+    EXPECT_EQ(run(), 50);
+    EXPECT_EQ(node_count, 1u);
+    EXPECT_EQ(entry_here().bound, BOUND_LOWER);
+}
+
+TEST_F(SearchNodeRulesTest, NullMoveFailHighStoresBetaAndReturnsItsScore) {
+    node_at("4k3/8/8/8/8/8/P7/Q3K3 w - - 0 1", 1, FRAME_ZW_ENTER, 0, 1, 2 * ONE_PLY);
+    const i32 s = run();
+    EXPECT_GT(s, 500);
+    EXPECT_EQ(node_count, 2u) << "the node and its null move's quiescence child";
+    EXPECT_EQ(entry_here().bound, BOUND_LOWER);
+    EXPECT_EQ(entry_here().score, 1);
+}
+
+TEST_F(SearchNodeRulesTest, CheckExtensionByTheNumberOfReplies) {
+    // One evasion (the queen is covered) and two.
+    const char* one = "4k3/8/8/8/8/4p3/3q4/4K3 w - - 0 1";
+    const char* two = "4k3/8/8/8/8/8/3q4/4K3 w - - 0 1";
+    struct Case {
+        const char* fen;
+        i32 state;
+        i32 gained;
+    } cases[] = {{one, FRAME_ZW_ENTER, 448}, {two, FRAME_ZW_ENTER, 384}, {two, FRAME_PV_ENTER, 384}};
+    for (const Case& c : cases) {
+        node_at(c.fen, 1, c.state, -1, 0, 2 * ONE_PLY);
+        run();
+        EXPECT_EQ(block().frames[1].depth - 2 * ONE_PLY, c.gained) << c.fen << " " << c.state;
+        EXPECT_EQ(block().frames[1].ext_sum, c.gained) << c.fen << " " << c.state;
+    }
+}
+
+TEST_F(SearchNodeRulesTest, PassedPawnsOfAZeroWindowNode) {
+    // Knights on both sides keep the positions out of the pawn-ending draws.
+    struct Case {
+        const char* fen;
+        const char* white;  // the passers, "" for none
+        const char* black;
+    } cases[] = {
+        {"1n2k3/8/3p4/4P3/8/8/8/1N2K3 w - - 0 1", "e5", ""},  // d6 attacks e5, no square ahead
+        {"1n2k3/3p4/8/4P3/8/8/8/1N2K3 w - - 0 1", "", ""},    // d7 attacks e6
+        {"1n2k3/4p3/8/4P3/8/8/8/1N2K3 w - - 0 1", "", ""},    // e7 stands ahead
+        {"1n2k3/8/8/4P3/3p4/8/8/1N2K3 w - - 0 1", "e5", "d4"},
+        {"1n2k3/7p/8/P7/8/8/8/1N2K3 w - - 0 1", "a5", ""},    // the h-file is no neighbour
+        {"1n2k3/8/8/8/4p3/3P4/8/1N2K3 w - - 0 1", "", "e4"},  // d3 attacks e4 only
+        {"1n2k3/8/8/8/4p3/8/3P4/1N2K3 w - - 0 1", "", ""},    // d2 attacks e3
+        {"1n2k3/8/8/8/4P3/8/8/1N2K3 w - - 0 1", "", ""},      // rank 4 is too far back
+    };
+    auto squares = [](const char* name) { return *name ? u64(1) << sq(name) : u64(0); };
+    for (const Case& c : cases) {
+        node_at(c.fen, 1, FRAME_ZW_ENTER, 999, 1000, ONE_PLY);
+        run();
+        EXPECT_EQ(block().frames[1].passers[WHITE], squares(c.white)) << c.fen;
+        EXPECT_EQ(block().frames[1].passers[BLACK], squares(c.black)) << c.fen;
+    }
+}
+
+TEST_F(SearchNodeRulesTest, FutilityPrunesQuietMovesButNotAPasser) {
+    // White, a rook down, is futile at 2 plies with beta 0. After the pawn
+    // capture, the king moves are skipped unsearched, while the e5 pawn, whose
+    // neighbour d6 attacks no square ahead of it, is pushed and searched
+    // (thread 0 marks every searched quiet move in the history table).
+    node_at("r3k3/8/3p4/4P3/8/8/8/4K3 w - - 0 1", 1, FRAME_ZW_ENTER, -1, 0, 2 * ONE_PLY);
+    EXPECT_LT(run(), 0);
+    EXPECT_EQ(block().frames[1].futile, 1);
+    EXPECT_EQ(history_table[sq("e5") * 64 + sq("e6")], 29) << "the passer's push was searched";
+    EXPECT_EQ(history_table[sq("e1") * 64 + sq("d2")], 30) << "the king move was skipped";
+    // A quiet move that gives check is searched too.
+    node_at("4k3/8/q2p4/4P3/8/8/8/4K2R w - - 0 1", 1, FRAME_ZW_ENTER, -1, 0, 2 * ONE_PLY);
+    EXPECT_LT(run(), 0);
+    EXPECT_EQ(history_table[sq("h1") * 64 + sq("h8")], 29) << "the check was searched";
+    EXPECT_EQ(history_table[sq("h1") * 64 + sq("h2")], 30) << "the rook move was skipped";
+    init_history_table();
+}
+
+TEST_F(SearchNodeRulesTest, PasserMoveIsNotReduced) {
+    // At 5 plies the push comes last among the quiet moves (its history is
+    // lowest), far enough for a reduction; as a passer's move it keeps its
+    // depth, which its child's table entry shows.
+    node_at("r3k3/8/3p4/4P3/8/8/8/4K3 w - - 0 1", 1, FRAME_ZW_ENTER, -1, 0, 5 * ONE_PLY);
+    history_table[sq("e5") * 64 + sq("e6")] = -100;
+    EXPECT_LT(run(), 0);
+    int captured;
+    make_move(pos(), make_move_code(sq("e5"), sq("e6")), captured);
+    EXPECT_EQ(entry_here().depth, 4);
+    init_history_table();
+}
+
+TEST_F(SearchNodeRulesTest, PvHashMoveMissingFromTheListCountsAsTheFirstEntry) {
+    // The pinned knight's move is pseudo-legal but not legal: no list holds
+    // it. The node searches as if its first generated move were the hash
+    // move, in one pass, and keeps every generated move.
+    const char* fen = "4r1k1/8/8/8/8/8/4N3/R3K3 w - - 0 1";
+    const Move pinned = make_move_code(sq("e2"), sq("c3"));
+    node_at(fen, 1, FRAME_PV_ENTER, -1000, 1000, 4 * ONE_PLY);
+    MoveEntry legal[MAX_MOVES];
+    const int n = gen_legal_moves(0, pos(), legal);
+    ASSERT_EQ(is_pseudo_legal(pos(), pinned), 1);
+    ASSERT_LT(index_of_move(legal, n, pinned), 0);
+    u64 nodes[2];
+    i32 scores[2];
+    const Move hash_moves[2] = {pinned, legal[0].move};
+    for (int i = 0; i < 2; i++) {
+        node_at(fen, 1, FRAME_PV_ENTER, -1000, 1000, 4 * ONE_PLY);
+        SearchFrame shallow{};
+        store_tt(0, pos(), shallow, 0, BOUND_EXACT, hash_moves[i]);
+        scores[i] = run();
+        nodes[i] = node_count;
+        const SearchFrame& f = block().frames[1];
+        EXPECT_EQ(f.move_count, n);
+        EXPECT_LT(index_of_move(f.moves, f.move_count, pinned), 0);
+        for (int k = 0; k < n; k++) EXPECT_GE(index_of_move(f.moves, f.move_count, legal[k].move), 0);
+    }
+    EXPECT_EQ(nodes[0], nodes[1]);
+    EXPECT_EQ(scores[0], scores[1]);
 }
 
 }  // namespace

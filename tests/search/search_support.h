@@ -16,6 +16,7 @@
 #include "search/history.h"
 #include "search/root_driver.h"
 #include "search/root_state.h"
+#include "search/search.h"
 #include "search/search_init.h"
 #include "search/search_state.h"
 #include "search/thread_block.h"
@@ -119,6 +120,12 @@ protected:
     Position& pos() { return thread_block(0).pos; }
     SearchFrame& node_at(const char* fen, int ply, i32 state, i32 alpha, i32 beta, i32 depth = 0) {
         return set_up_node(fen, ply, state, alpha, beta, depth);
+    }
+    // The score the node returned to the frame below it (FRAME_EXIT returns it
+    // as is), counting from 0.
+    i32 run() {
+        node_count = qnode_count = 0;
+        return search(0);
     }
 };
 
