@@ -1,5 +1,9 @@
 #include "frontend/analyze.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -73,49 +77,79 @@ std::FILE* open_report(const char* mode, std::FILE* tests) {
     return open_regular_file_apart(REPORT_FILE, mode, tests);
 }
 
-bool write_header(std::FILE* tests, const std::string& name, u64 ms) {
-    std::FILE* report = open_report("w", tests);
-    if (!report) return false;
+enum ReportWrite { REPORT_WRITTEN, REPORT_NOT_OPENED, REPORT_WRITE_FAILED };
+
+// Writes text to the report opened with mode and closes it. When any of it
+// fails to reach the file (a full disk), the report is cut back to keep (its
+// size at the start of the row when keep is negative), so no half row stays.
+ReportWrite write_report(std::FILE* tests, const char* mode, const std::string& text, off_t& keep) {
+    std::FILE* report = open_report(mode, tests);
+    if (!report) return REPORT_NOT_OPENED;
+    struct stat st {};
+    if (keep < 0) keep = fstat(fileno(report), &st) == 0 ? st.st_size : 0;
+    bool written = std::fwrite(text.data(), 1, text.size(), report) == text.size() && std::fflush(report) == 0;
+    int error = errno;
+    if (!written) (void)!ftruncate(fileno(report), keep);
+    if (std::fclose(report) != 0 && written) {
+        written = false;
+        error = errno;
+        (void)!truncate(REPORT_FILE, keep);
+    }
+    errno = error;  // for the error line
+    return written ? REPORT_WRITTEN : REPORT_WRITE_FAILED;
+}
+
+ReportWrite write_header(std::FILE* tests, const std::string& name, u64 ms) {
     char now[64] = "";
     std::time_t t = std::time(nullptr);
     std::tm local {};
     if (localtime_r(&t, &local)) std::strftime(now, sizeof now, "%d.%m.%Y %H:%M:%S", &local);
-    std::fprintf(report, "Tarn %s (built %s %s) by Anselm Ruvik and Ivor Brannock\n\n", engine_version, build_date,
-                 build_time);
-    std::fprintf(report, "File: %s\nMovetime: %" PRIu64 "ms\n%s\n\n", name.c_str(), ms, now);
-    std::fputs("id,fen,solution,,time,score (depth),pv,solved\n", report);
-    return std::fclose(report) == 0;
+    char text[1024];
+    std::snprintf(text, sizeof text, "Tarn %s (built %s %s) by Anselm Ruvik and Ivor Brannock\n\nFile: ", engine_version,
+                  build_date, build_time);
+    std::string header = text;
+    header += name;
+    std::snprintf(text, sizeof text, "\nMovetime: %" PRIu64 "ms\n%s\n\n", ms, now);
+    header += text;
+    header += "id,fen,solution,,time,score (depth),pv,solved\n";
+    off_t keep = 0;
+    return write_report(tests, "w", header, keep);
 }
 
-// Searches one line and writes its row; false when the report cannot be opened.
-bool analyze_line(std::FILE* tests, int id, const char* line, u64 ms) {
-    std::FILE* report = open_report("a", tests);
-    if (!report) return false;
+// Searches one line and writes its row.
+ReportWrite analyze_line(std::FILE* tests, int id, const char* line, u64 ms) {
+    off_t row_start = -1;
     TestLine parts;
     if (!split_test_line(line, parts)) {
-        std::printf("Invalid Line: %s\n", line);
-        std::fprintf(report, "#INV#,%s\n", line);
-        std::fclose(report);
-        return true;
+        const ReportWrite wrote = write_report(tests, "a", "#INV#," + std::string(line) + "\n", row_start);
+        if (wrote != REPORT_NOT_OPENED) std::printf("Invalid Line: %s\n", line);
+        return wrote;
     }
     parse_fen(parts.position.c_str());
     Solution solution;
     read_solution(parts.operations, solution);
     // The first half of the row is out before the search, so an interrupted
     // run still shows which position it was on.
-    std::fprintf(report, "%d,%s,%s", id, parts.position.c_str(), solution_text(solution).c_str());
-    std::fclose(report);
+    ReportWrite wrote = write_report(
+        tests, "a", std::to_string(id) + "," + parts.position + "," + solution_text(solution), row_start);
+    if (wrote != REPORT_WRITTEN) return wrote;
 
     SearchOutcome found;
     search_position_for(ms, found);
     u64 time = found.time < ms ? found.time : ms;
     const int solved = judge_solution(solution, found.best_move, ms, time);
 
-    report = open_report("a", tests);
-    if (!report) return false;
-    std::fprintf(report, ",,%" PRIu64 ",%d (%d),%s,%d\n", time, found.score, found.depth, found.pv.c_str(), solved);
-    std::fclose(report);
-    return true;
+    char text[64];
+    std::snprintf(text, sizeof text, ",,%" PRIu64 ",%d (%d),", time, found.score, found.depth);
+    return write_report(tests, "a", text + found.pv + "," + std::to_string(solved) + "\n", row_start);
+}
+
+// Prints the error of a report write that did not succeed; true when it did.
+// The run ends at the first row that cannot be written whole.
+bool report_write(ReportWrite wrote) {
+    if (wrote == REPORT_NOT_OPENED) std::fputs(REPORT_ERROR, stdout);
+    if (wrote == REPORT_WRITE_FAILED) std::printf("%s: %s\n", REPORT_ERROR, std::strerror(errno));
+    return wrote == REPORT_WRITTEN;
 }
 
 void analyze_lines(std::FILE* tests, u64 ms) {
@@ -127,10 +161,7 @@ void analyze_lines(std::FILE* tests, u64 ms) {
             *end = 0;
         }
         if (std::strlen(piece) < SHORTEST_TEST_LINE) continue;
-        if (!analyze_line(tests, id, piece, ms)) {
-            std::fputs(REPORT_ERROR, stdout);
-            return;
-        }
+        if (!report_write(analyze_line(tests, id, piece, ms))) return;
     }
 }
 
@@ -233,12 +264,10 @@ void run_analyze(const char* line) {
         std::printf("ERROR: Cannot open %s!\n", name.c_str());
         return;
     }
-    if (write_header(tests, name, ms)) {
+    if (report_write(write_header(tests, name, ms))) {
         hold_put_back_lines();
         analyze_lines(tests, ms);
         release_put_back_lines();
-    } else {
-        std::fputs(REPORT_ERROR, stdout);
     }
     std::fclose(tests);
     std::fflush(stdout);

@@ -20,10 +20,22 @@ constexpr u32 DATA_BYTES = 8192;
 constexpr size_t DATA_OFFSET = TB_CACHE_BLOCK_BYTES - DATA_BYTES;
 constexpr size_t MAX_DIRECTORY_LENGTH = 1023;
 
+// What the file was when its data was last verified; a reopened file that
+// differs in any of these is verified again. The change time catches a
+// rewrite whose modification time was set back.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    timespec changed {};
+};
+
 struct TableFile {
     int fd = -1;
     bool registered = false;
     std::string path;
+    FileStamp verified;
 };
 TableFile table_files[TB_TABLE_COUNT + 1][2];
 
@@ -90,10 +102,28 @@ void refuse(const std::string& path, const char* reason) {
     std::fflush(stdout);
 }
 
+FileStamp stamp_of(const struct stat& st) {
+    FileStamp s;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modified = st.st_mtim;
+    s.changed = st.st_ctim;
+    return s;
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool same_stamp(const FileStamp& a, const FileStamp& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && same_time(a.modified, b.modified) &&
+           same_time(a.changed, b.changed);
+}
+
 // Opens path when it is a regular file whose header and length fit the
-// table; with full set, the data checksum is verified too. -1 otherwise,
-// after one "info string" line unless the file simply does not exist.
-int open_table(const std::string& path, const TbMaterial& m, int side, bool full) {
+// table. The data checksum is verified too unless known is the stamp of this
+// very file when it was last verified; stamp becomes the file's stamp. -1
+// otherwise, after one "info string" line unless the file simply does not exist.
+int open_table(const std::string& path, const TbMaterial& m, int side, const FileStamp* known, FileStamp& stamp) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) refuse(path, "cannot be opened");
@@ -102,7 +132,9 @@ int open_table(const std::string& path, const TbMaterial& m, int side, bool full
     const char* reason = nullptr;
     struct stat st {};
     TbHeader header;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular) stamp = stamp_of(st);
+    if (!regular) {
         reason = "not a regular file";
     } else if (pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
         reason = "truncated";
@@ -112,7 +144,7 @@ int open_table(const std::string& path, const TbMaterial& m, int side, bool full
         reason = "damaged header or another table";
     } else if (static_cast<u64>(st.st_size) != TB_HEADER_SIZE + m.size) {
         reason = static_cast<u64>(st.st_size) < TB_HEADER_SIZE + m.size ? "truncated" : "wrong length";
-    } else if (full) {
+    } else if (!known || !same_stamp(*known, stamp)) {
         static u8 chunk[1 << 16];
         u64 sum = TB_CHECKSUM_SEED, done = 0;
         while (done < m.size) {
@@ -151,11 +183,13 @@ void register_directory(const std::string& directory) {
             char name[32];
             tb_file_name(tb_materials[id], side, name, sizeof name);
             const std::string path = prefix + name;
-            const int fd = open_table(path, tb_materials[id], side, true);
+            FileStamp stamp;
+            const int fd = open_table(path, tb_materials[id], side, nullptr, stamp);
             if (fd < 0) continue;
             f.fd = fd;
             f.registered = true;
             f.path = path;
+            f.verified = stamp;
         }
 }
 
@@ -239,11 +273,13 @@ i32 tbk_read_value(int table, int side, u64 index) {
 
     TableFile& f = table_files[table][side];
     if (f.fd < 0) {
-        f.fd = open_table(f.path, m, side, false);
+        FileStamp stamp;
+        f.fd = open_table(f.path, m, side, &f.verified, stamp);
         if (f.fd < 0) {
             f.registered = false;
             return TB_NO_RESULT;
         }
+        f.verified = stamp;
     }
     const i32 b = oldest;
     if (block(b).file >= 0) unhash(b);

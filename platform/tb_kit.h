@@ -15,6 +15,8 @@ constexpr i32 TB_CACHE_BLOCK_BYTES = 8284;
 int tbk_init(const char* directories);
 
 // Closes every open table file; registrations stay, files reopen when read.
+// A reopened file that is not the one verified at registration (another
+// size, modification time or file) has its data verified again.
 void tbk_close_all_files();
 
 // The cache: count blocks of TB_CACHE_BLOCK_BYTES each at memory (null or 0

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,6 +290,87 @@ TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
         if (expected[i].first_pv_move && !pv.empty()) {
             EXPECT_EQ(pv.substr(0, 4), expected[i].first_pv_move) << row;
         }
+    }
+}
+
+// The engine with the files it writes limited to bytes: a write beyond the
+// limit fails (EFBIG) as one on a full disk would.
+EngineRun run_engine_with_file_limit(const std::filesystem::path& dir, const std::string& input, rlim_t bytes) {
+    EngineRun run;
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);  // else the write that fails kills the engine
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        execl(TARN_BINARY, TARN_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    (void)!write(in[1], input.data(), input.size());
+    close(in[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) run.out.append(buf, static_cast<std::size_t>(n));
+    close(out[0]);
+    run.status = reap_engine(pid, 20);
+    return run;
+}
+
+// A report that stops taking data (a full disk) ends the run with one error
+// line, and what was written before stays whole rows.
+TEST(AnalyzeEngineTest, AWriteThatFailsEndsTheRunAndLeavesNoHalfRow) {
+    ScratchDir dir;
+    write_file(dir.path / "suite.epd",
+               "4k3/8/8/8/8/8/8/4K3 w - - 0 1\n"                          // an #INV# row
+               "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Rxd5; id \"capture\";\n"
+               "4k3/8/4p3/3p4/8/8/8/3QK3 w - - am Qxd5; id \"avoid\";\n");
+    const std::string input = "setoption name Learning value false\nanalyze 50 suite.epd\n";
+    const std::filesystem::path report = dir.path / "analyze.csv";
+    EngineRun run = run_engine(dir.path, input);
+    ASSERT_TRUE(exited_with(run, 0)) << run.out;
+    const std::string whole = read_file(report);
+    const std::string columns = "id,fen,solution,,time,score (depth),pv,solved\n";
+    const std::string invalid = "#INV#,4k3/8/8/8/8/8/8/4K3 w - - 0 1\n";
+    const std::string first_half = "2,4k3/8/8/3q4/8/8/8/3RK3 w - -,bm d1d5";
+    const std::size_t header = whole.find(columns) + columns.size();
+    ASSERT_EQ(whole.compare(header, invalid.size() + first_half.size(), invalid + first_half), 0) << whole;
+
+    const struct {
+        const char* where;
+        std::size_t limit;
+        std::size_t kept;  // bytes of the report that stay
+        int searches;
+    } cases[] = {
+        {"in the header", 10, 0, 0},
+        {"in an #INV# row", header + 3, header, 0},
+        {"in a row's first half", header + invalid.size() + 5, header + invalid.size(), 0},
+        {"in a row's second half", header + invalid.size() + first_half.size() + 3, header + invalid.size(), 1},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(report);
+        run = run_engine_with_file_limit(dir.path, input, c.limit);
+        EXPECT_TRUE(exited_with(run, 0)) << c.where << "\n" << run.out;
+        int errors = 0, searches = 0;
+        for (const std::string& line : lines_of(run.out)) {
+            errors += line.rfind(NO_REPORT, 0) == 0;
+            searches += line == "ply  time     nodes   knps score pv";
+        }
+        EXPECT_EQ(errors, 1) << c.where << "\n" << run.out;
+        EXPECT_NE(run.out.find(std::string(NO_REPORT) + ": File too large\n"), std::string::npos) << c.where;
+        EXPECT_EQ(searches, c.searches) << c.where << "\n" << run.out;
+        // The whole run's bytes up to the last row written, but for the date line.
+        const std::string kept = read_file(report);
+        EXPECT_EQ(kept.size(), c.kept) << c.where << "\n" << kept;
+        std::vector<std::string> got = lines_of(kept), want = lines_of(whole.substr(0, c.kept));
+        if (got.size() > 4 && want.size() > 4) got[4] = want[4];
+        EXPECT_EQ(got, want) << c.where;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +199,77 @@ TEST_F(TbKit, AFileThatGoesBadAfterRegistrationIsDroppedOnce) {
     EXPECT_EQ(said, "");
     EXPECT_FALSE(tbk_table_available(kqk, WHITE));
     EXPECT_NE(tbk_read_value(kqk, BLACK, i), TB_NO_RESULT);
+}
+
+// A table file replaced after registration with the same header and other
+// data is only caught by its checksum: after the files are closed for a cache
+// change, such a file must be verified again when it is reopened.
+TEST_F(TbKit, AFileReplacedWhileClosedIsVerifiedAgain) {
+    const int kqk = table_id("KQK");
+    const i32 squares[3] = {0, 63, 27};  // Kh1, ka8, Qe4
+    const u64 i = tb_index_of_slots(tb_materials[kqk], squares, false);
+    // The verified file's header over value bytes that all say "mated now".
+    // What a change of the cache size does: files closed, a new empty cache.
+    static std::vector<u8> memory(size_t(8) * TB_CACHE_BLOCK_BYTES);
+    const auto change_cache = [] {
+        tbk_close_all_files();
+        tbk_set_cache(nullptr, 0);
+        tbk_set_cache(memory.data(), 8);
+    };
+    const auto same_header_other_data = [](const std::string& from, const std::string& to) {
+        std::ifstream in(from, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::fill(bytes.begin() + TB_HEADER_SIZE, bytes.end(), '\x01');
+        std::FILE* f = std::fopen(to.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        bool damaged;
+        std::function<void(const std::string&)> replace;
+    } cases[] = {
+        {"rewritten in place, a later time", true,
+         [&](const std::string& p) {
+             const auto when = fs::last_write_time(p);
+             same_header_other_data(p, p);
+             fs::last_write_time(p, when + std::chrono::seconds(2));
+         }},
+        {"renamed over it, the time set back", true,
+         [&](const std::string& p) {
+             const auto when = fs::last_write_time(p);
+             same_header_other_data(p, p + ".new");
+             fs::last_write_time(p + ".new", when);
+             fs::rename(p + ".new", p);
+         }},
+        {"a sound copy renamed over it", false,
+         [&](const std::string& p) {
+             fs::copy_file(p, p + ".new");
+             fs::rename(p + ".new", p);
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = folder_with_kqk();
+        const std::string path = table_path(folder, "KQK", WHITE);
+        EXPECT_EQ(use_tables(folder), "") << c.what;
+        const i32 sound = tbk_read_value(kqk, WHITE, i);
+        ASSERT_GT(sound, 0) << c.what;
+        change_cache();
+        c.replace(path);
+        i32 value = 0;
+        std::string said = capture_stdout([&] { value = tbk_read_value(kqk, WHITE, i); });
+        EXPECT_EQ(value, c.damaged ? TB_NO_RESULT : sound) << c.what;
+        EXPECT_EQ(said, c.damaged ? "info string Tablebase file " + path + " refused: checksum mismatch\n" : "")
+            << c.what;
+        EXPECT_EQ(tbk_table_available(kqk, WHITE), !c.damaged) << c.what;
+        // A refused file stays dropped, an accepted one reopens silently.
+        change_cache();
+        said = capture_stdout([&] { tbk_read_value(kqk, WHITE, i); });
+        EXPECT_EQ(said, "") << c.what;
+    }
 }
 
 }  // namespace
