@@ -218,6 +218,7 @@ static i32 zw_next(SearchContext& ctx) {
         const bool checking = quiet && gives_check(pos, m);
         if (f.futile && f.best > -SCORE_MATE && quiet && !checking && !passer) continue;
         f.ext = late_move_reduction(f, quiet, checking, passer);
+        if (f.depth + f.ext >= 512) prefetch_tt(predict_key(pos, m));
         make_move(pos, m, f.captured);
         push_child(ctx, f.depth + f.ext < 512 ? FRAME_QS_ENTER : FRAME_ZW_ENTER, FRAME_ZW_MOVE_DONE, -f.beta, 1 - f.beta,
                    -f.node_type, f.ext);
