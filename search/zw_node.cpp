@@ -48,9 +48,16 @@ i32 probe_etc(int thread, Position& pos, SearchFrame& f, i32 beta, Move& move) {
     const u64 key = pos.key;
     const int side = pos.side;
     const int ply = thread_slots[thread].block->ply;
+    // Every child's slot is asked for before the first is read, so that the
+    // cache misses overlap.
+    u64 child_keys[MAX_MOVES];
+    for (int i = 0; i < f.move_count; i++) {
+        child_keys[i] = predict_key(pos, f.moves[i].move);
+        prefetch_tt(child_keys[i]);
+    }
     for (int i = 0; i < f.move_count; i++) {
         const Move m = f.moves[i].move;
-        const u64 child_key = predict_key(pos, m);
+        const u64 child_key = child_keys[i];
         pos.key = child_key;
         pos.side = side ^ 1;
         i32 c = SCORE_NONE;
