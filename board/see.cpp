@@ -27,6 +27,10 @@ inline int clamp_descriptor(int d) { return d > SEE_DESCRIPTOR_MAX ? SEE_DESCRIP
 // get_rook_attacks or get_bishop_attacks; mask keeps the one line.
 template <u64 (*LineAttacks)(int, u64)>
 void count_line(const Position& pos, int d[2], int sq, u64 mask, int slider, int weight, u64& transparent) {
+    // Most lines hold no slider of either side: nothing to look along.
+    const u64 sliders = pos.pieces[WHITE][slider] | pos.pieces[WHITE][QUEEN] | pos.pieces[BLACK][slider] |
+                        pos.pieces[BLACK][QUEEN];
+    if ((sliders & mask & ~transparent) == 0) return;
     const u64 all = all_occupied(pos) & ~bit(sq);
     for (;;) {
         u64 seen = LineAttacks(sq, all & ~transparent) & mask & ~transparent;

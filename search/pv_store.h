@@ -38,8 +38,12 @@ int find_move_index(const MoveEntry* list, int count, Move move);
 // equal scores) swaps into i. Every node kind orders its moves this way.
 inline void select_best_entry(int count, MoveEntry* list, int i) {
     int best = i;
+    i16 top_score = list[i].score;
     for (int k = i + 1; k < count; k++)
-        if (list[k].score > list[best].score) best = k;
+        if (list[k].score > top_score) {
+            best = k;
+            top_score = list[k].score;
+        }
     const MoveEntry t = list[i];
     list[i] = list[best];
     list[best] = t;

@@ -50,9 +50,16 @@ i32 probe_etc(int thread, Position& pos, SearchFrame& f, i32 beta, Move& move) {
     const u64 key = pos.key;
     const int side = pos.side;
     const int ply = thread_slots[thread].block->ply;
+    // Every child's slot is asked for before the first is read, so that the
+    // cache misses overlap.
+    u64 child_keys[MAX_MOVES];
+    for (int i = 0; i < f.move_count; i++) {
+        child_keys[i] = predict_key(pos, f.moves[i].move);
+        prefetch_tt(child_keys[i]);
+    }
     for (int i = 0; i < f.move_count; i++) {
         const Move m = f.moves[i].move;
-        const u64 child_key = predict_key(pos, m);
+        const u64 child_key = child_keys[i];
         pos.key = child_key;
         pos.side = side ^ 1;
         i32 c = SCORE_NONE;
@@ -220,6 +227,7 @@ static i32 zw_next(SearchContext& ctx) {
         const bool checking = quiet && gives_check(pos, m);
         if (f.futile && f.best > -SCORE_MATE && quiet && !checking && !passer) continue;
         f.ext = late_move_reduction(f, quiet, checking, passer);
+        if (f.depth + f.ext >= 512) prefetch_tt(predict_key(pos, m));
         make_move(pos, m, f.captured);
         push_child(ctx, f.depth + f.ext < 512 ? FRAME_QS_ENTER : FRAME_ZW_ENTER, FRAME_ZW_MOVE_DONE, -f.beta, 1 - f.beta,
                    -f.node_type, f.ext);
