@@ -3,6 +3,6 @@
 // makes them (once for the move, once for the ponder move).
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 void bench_book_speed(i64 records);

@@ -2,7 +2,7 @@
 // magic-multiplication lookups for rooks and bishops.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 struct Position;
 

@@ -2,7 +2,7 @@
 // and coordinate move text.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 struct Position;
 

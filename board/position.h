@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "board/types.h"
+#include "core/types.h"
 #include "eval/eval_data.h"
 
 constexpr int KEY_HISTORY_SIZE = 256;

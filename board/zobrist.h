@@ -1,7 +1,7 @@
 // Colour-relative Zobrist keys: unaligned 8-byte windows into one constant string.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 struct Position;
 

@@ -1,7 +1,7 @@
 // Choosing a book move among the legal moves of thread 0's position.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 // moves: the legal moves (count of them; room for MAX_MOVES entries, since a
 // list of the PV store may be copied in). Returns the book move to play, or 0.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "board/position.h"
-#include "board/types.h"
+#include "core/types.h"
 
 constexpr u8 BOOK_PREFERRED = 1;
 constexpr u8 BOOK_TOURNAMENT_PREFERRED = 2;

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "board/types.h"
+#include "core/types.h"
 
 // One remembered root position; key 0 marks an empty entry.
 struct LearnEntry {

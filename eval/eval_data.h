@@ -1,7 +1,7 @@
 // The evaluation's working record, embedded in every Position.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 enum EvalMode : i32 { EVAL_FINAL = 0, EVAL_MATERIAL = 1, EVAL_APPROX = 2, EVAL_FULL = 3 };
 

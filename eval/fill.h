@@ -2,7 +2,7 @@
 // below (south, toward rank 1) a set square, the square itself included.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 inline u64 fill_north(u64 b) {
     b |= b << 8;

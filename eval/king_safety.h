@@ -1,7 +1,7 @@
 // King safety: king zones, shelter and the danger curve.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 struct Position;
 

@@ -2,7 +2,7 @@
 // and the vertical mirror that turns a square into a colour's own view.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 constexpr int square_at(char file, int rank) { return 8 * (rank - 1) + ('h' - file); }
 

@@ -3,7 +3,7 @@
 // plus the evaluation's own constants and square tables.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 struct Position;
 

@@ -2,7 +2,7 @@
 // from the options at every search start by set_eval_weights.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 extern u16 king_danger_weight[2];
 extern u16 mobility_weight[2];

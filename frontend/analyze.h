@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "board/types.h"
+#include "core/types.h"
 
 // The time per position and the file name of an "analyze" line; false when
 // either is missing. The name is the rest of the line after the time and the

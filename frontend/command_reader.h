@@ -2,7 +2,7 @@
 // while a search runs.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 // 1 when standard input is a pipe or a file, 0 for a console.
 extern i32 input_is_pipe;

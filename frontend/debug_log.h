@@ -1,7 +1,7 @@
 // The debug log "debug.txt": every command read and line printed, time-stamped.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 // gettime when the log was last switched on; time stamps count from it.
 extern u64 debug_start_time;

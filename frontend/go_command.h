@@ -2,7 +2,7 @@
 // console tools share with it.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 // Fills go_flags, the clocks and the limits from a "go" line and sets
 // search_state to thinking or pondering.

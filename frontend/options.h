@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "board/types.h"
+#include "core/types.h"
 
 enum OptionGroup : i32 { GROUP_UCI = 1, GROUP_PERSONALITY = 2, GROUP_HIDDEN = 3 };
 enum OptionType : i32 { OPT_SPIN = 0, OPT_CHECK = 1, OPT_STRING = 2, OPT_COMBO = 3, OPT_BUTTON = 4 };

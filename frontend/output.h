@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "board/types.h"
+#include "core/types.h"
 
 constexpr i32 PROTOCOL_CONSOLE = 0;
 constexpr i32 PROTOCOL_UCI = 1;

@@ -1,7 +1,7 @@
 // Reader of moves in standard algebraic notation, as test files give them.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 // Reads SAN moves from text up to its end or the first ";" for the side to
 // move of root_position and writes them to moves (room for MAX_MOVES).

@@ -1,7 +1,7 @@
 // Millisecond clocks.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 // Monotonic wall-clock time.
 u64 wall_clock_ms();

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "board/types.h"
+#include "core/types.h"
 
 constexpr int TB_MAX_PIECES = 4;  // kings included
 constexpr int TB_TABLE_COUNT = 35;

@@ -1,7 +1,7 @@
 // Making the endgame table files by retrograde analysis (distance to mate).
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 // Generates the tables named (such as "KQK" or "KRKN", as in the catalogue of
 // tb_format.h; every table when count is 0) together with every table they

@@ -3,7 +3,7 @@
 // the raw values of positions. The only calls the search makes.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 // Bytes of one cache block: a small header of the kit's and 8192 table bytes.
 constexpr i32 TB_CACHE_BLOCK_BYTES = 8284;

@@ -3,7 +3,7 @@
 // init_history_table (search/search_init.h) sets every entry to its start value.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 constexpr int HISTORY_START_VALUE = 30;
 

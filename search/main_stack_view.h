@@ -5,7 +5,7 @@
 // still holds. Thread 0's own frames stay plain, so its search costs the same.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 #include "search/relaxed.h"
 #include "search/thread_block.h"
 

@@ -3,7 +3,7 @@
 // structure, or one torn by two writers, miss.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 #include "search/relaxed.h"
 
 struct PawnHashEntry {

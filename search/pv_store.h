@@ -2,7 +2,7 @@
 // white to move, found by position key with a linear scan.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 constexpr i32 PV_STORE_DEFAULT_BYTES = 1 << 20;
 constexpr i32 PV_LIST_SIZE = MAX_MOVES;

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "board/types.h"
+#include "core/types.h"
 
 constexpr int PV_LINE_MAX = 1000;
 

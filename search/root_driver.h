@@ -3,7 +3,7 @@
 #pragma once
 
 #include "board/position.h"
-#include "board/types.h"
+#include "core/types.h"
 
 // Runs one search synchronously; search_state, go_flags, the limits,
 // engine_side and search_start are set by the caller. Leaves search_state idle.

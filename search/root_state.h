@@ -2,7 +2,7 @@
 // the depth being searched and the node counters.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 // Depth of the iteration being searched, in 1/256 ply.
 extern i32 iteration_depth;

@@ -2,7 +2,7 @@
 // the thread's frame stack: it never recurses and never allocates.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 #include "search/thread_block.h"
 
 // Runs the stack of thread from its top frame until it is empty; returns the

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "board/types.h"
+#include "core/types.h"
 
 constexpr u8 SEARCH_IDLE = 0;
 constexpr u8 SEARCH_THINKING = 1;

@@ -1,7 +1,7 @@
 // Checking a registered table against the board's own move generator.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 // Walks every step-th position of the table's file for side (a table
 // identifier of platform/tb_format.h) and checks that its score is the best

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "board/position.h"
-#include "board/types.h"
+#include "core/types.h"
 
 constexpr i32 SCORE_MATE = 32000;
 constexpr i32 SCORE_ILLEGAL = 32767;

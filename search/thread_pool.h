@@ -2,7 +2,7 @@
 // 1..thread_count - 1 run on threads of their own and search beside it.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 
 // Grows or shrinks the pool to option "Threads" (at most the 16 slots).
 // Called by start_search while the helpers are parked.

@@ -2,7 +2,7 @@
 // stop tests the search and the root driver ask.
 #pragma once
 
-#include "board/types.h"
+#include "core/types.h"
 #include "search/root_state.h"
 #include "search/search_state.h"
 #include "search/thread_pool.h"

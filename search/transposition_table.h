@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "board/position.h"
-#include "board/types.h"
+#include "core/types.h"
 #include "search/relaxed.h"
 
 struct SearchFrame;
