@@ -5,7 +5,7 @@
 
 #include "board/fen.h"
 #include "book/book_file.h"
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "frontend/output.h"
 #include "search/pv_store.h"
 #include "search/thread_block.h"

@@ -11,7 +11,7 @@
 
 #include "board/zobrist.h"
 #include "book/internal_book.h"
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "frontend/output.h"
 #include "platform/clock.h"
 #include "platform/file_open.h"

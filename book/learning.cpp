@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "platform/whole_file.h"
 
 LearnEntry learn_table[LEARN_ENTRIES];

@@ -10,7 +10,7 @@
 #include "eval/pieces.h"
 #include "eval/tables.h"
 #include "eval/weights.h"
-#include "frontend/options.h"
+#include "core/option_values.h"
 
 // Squares run h..a within each rank.
 const i8 king_wing_pst[2][64] = {

@@ -4,7 +4,7 @@
 #include "eval/endgame.h"
 #include "eval/passed_pawns.h"
 #include "eval/tables.h"
-#include "frontend/options.h"
+#include "core/option_values.h"
 
 const i32 pawn_count_value[9] = {-20, 100, 200, 300, 400, 500, 595, 690, 785};
 const i32 knight_pawn_adjust[9] = {-20, -16, -12, -8, -4, 0, 4, 8, 12};

@@ -4,7 +4,7 @@
 
 #include "board/position.h"
 #include "eval/evaluate.h"
-#include "frontend/options.h"
+#include "core/option_values.h"
 
 i32 piece_value[7] = {0, 975, 500, 335, 325, 100, 0};
 i32 see_value[7] = {20000, 975, 500, 335, 325, 100, 0};

@@ -4,7 +4,7 @@
 
 #include "board/position.h"
 #include "eval/tables.h"
-#include "frontend/options.h"
+#include "core/option_values.h"
 
 u16 king_danger_weight[2];
 u16 mobility_weight[2];

@@ -14,8 +14,6 @@
 #include "search/hash.h"
 #include "search/tablebase.h"
 
-OptionRecord option_table[OPTION_COUNT];
-
 i32 thread_limit_for_tests = 1;
 
 // The product searches with one thread; only tests raise the limit, up to the

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "frontend/options.h"
+#include "core/option_values.h"
 
 static u64 read_clock_ms(clockid_t id) {
     timespec ts{};

@@ -1,6 +1,6 @@
 #include "search/draw_score.h"
 
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "search/root_state.h"
 
 // Below this much non-pawn material a draw is worth nothing to either side.

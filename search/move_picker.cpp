@@ -2,7 +2,7 @@
 #include "board/see.h"
 #include "eval/evaluate.h"
 #include "eval/tables.h"
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "search/history.h"
 #include "search/node_steps.h"
 #include "search/pv_store.h"

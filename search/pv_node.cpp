@@ -1,7 +1,7 @@
 #include "board/legal.h"
 #include "board/make_move.h"
 #include "board/move_check.h"
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "frontend/output.h"
 #include "search/draw_score.h"
 #include "book/learning.h"

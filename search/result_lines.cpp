@@ -8,7 +8,7 @@
 #include "board/legal.h"
 #include "board/make_move.h"
 #include "frontend/debug_log.h"
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "frontend/output.h"
 #include "platform/clock.h"
 #include "search/pawn_hash.h"

@@ -11,7 +11,7 @@
 #include "eval/endgame.h"
 #include "eval/tables.h"
 #include "frontend/command_reader.h"
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "frontend/output.h"
 #include "platform/clock.h"
 #include "search/node_steps.h"

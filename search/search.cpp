@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "eval/endgame.h"
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "search/helper_search.h"
 #include "search/main_stack_view.h"
 #include "search/node_steps.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "platform/tb_kit.h"
 #include "search/draw_score.h"
 

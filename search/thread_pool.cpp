@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "platform/thread.h"
 #include "search/search.h"
 #include "search/search_state.h"

@@ -2,7 +2,7 @@
 
 #include "board/position.h"
 #include "frontend/command_reader.h"
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "search/result_lines.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "platform/huge_pages.h"
 #include "search/root_state.h"
 #include "search/search_state.h"

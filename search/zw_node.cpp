@@ -4,7 +4,7 @@
 #include "board/movegen.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
-#include "frontend/options.h"
+#include "core/option_values.h"
 #include "search/draw_score.h"
 #include "search/node_steps.h"
 #include "search/root_state.h"

@@ -1,0 +1,3 @@
+#include "core/option_values.h"
+
+OptionRecord option_table[OPTION_COUNT];
