@@ -7,7 +7,7 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/weights.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "search/result_lines.h"
 #include "search/root_driver.h"
 #include "search/root_state.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "search/time_control.h"
 
 namespace {

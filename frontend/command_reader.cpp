@@ -9,7 +9,7 @@
 #include "frontend/options.h"
 #include "frontend/output.h"
 #include "platform/console.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "search/time_control.h"
 
 i32 input_is_pipe = 1;

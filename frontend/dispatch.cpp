@@ -9,7 +9,7 @@
 #include "frontend/commands.h"
 #include "frontend/options.h"
 #include "frontend/output.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 
 namespace {
 

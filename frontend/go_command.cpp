@@ -10,7 +10,7 @@
 #include "frontend/command_reader.h"
 #include "frontend/commands.h"
 #include "search/root_driver.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "search/thread_block.h"
 #include "search/time_control.h"
 

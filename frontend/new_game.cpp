@@ -5,7 +5,7 @@
 #include "search/hash.h"
 #include "search/root_driver.h"
 #include "search/search_init.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "search/time_control.h"
 
 void clear_game_tables() {

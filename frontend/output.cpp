@@ -6,7 +6,7 @@
 #include "frontend/debug_log.h"
 #include "frontend/options.h"
 #include "platform/clock.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 
 i32 protocol_mode = PROTOCOL_CONSOLE;
 std::string output_buffer;

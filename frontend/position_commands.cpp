@@ -9,7 +9,7 @@
 #include "board/move_check.h"
 #include "frontend/command_reader.h"
 #include "frontend/commands.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "search/pawn_hash.h"
 #include "search/pv_store.h"
 #include "search/root_state.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "search/thread_block.h"
 #include "search/time_control.h"
 #include "search/tablebase.h"

@@ -20,7 +20,7 @@
 #include "search/result_lines.h"
 #include "search/root_state.h"
 #include "search/search.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "search/thread_pool.h"
 #include "search/time_control.h"
 #include "search/transposition_table.h"

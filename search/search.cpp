@@ -9,7 +9,7 @@
 #include "search/node_steps.h"
 #include "search/result_lines.h"
 #include "search/root_state.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "search/time_control.h"
 
 i32 root_extended = 0;

@@ -6,7 +6,7 @@
 #include "core/option_values.h"
 #include "platform/thread.h"
 #include "search/search.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "search/thread_block.h"
 
 static std::atomic<u8> helpers_go{0};

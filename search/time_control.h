@@ -4,7 +4,7 @@
 
 #include "core/types.h"
 #include "search/root_state.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "search/thread_pool.h"
 
 constexpr u32 GO_CLOCK = 1;

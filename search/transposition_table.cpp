@@ -6,7 +6,7 @@
 #include "core/option_values.h"
 #include "platform/huge_pages.h"
 #include "search/root_state.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "search/thread_block.h"
 
 HashEntry* hash_table = nullptr;

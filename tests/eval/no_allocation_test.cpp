@@ -15,7 +15,7 @@
 #include "eval/passed_pawns.h"
 #include "eval/pieces.h"
 #include "search/pawn_hash.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "search/search.h"
 #include "tests/eval/eval_support.h"
 #include "tests/search/search_support.h"

@@ -18,7 +18,7 @@
 #include "frontend/debug_log.h"
 #include "frontend/options.h"
 #include "frontend/output.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "tests/test_support.h"
 
 // Options at their defaults, console mode, idle, empty buffers, log never started.

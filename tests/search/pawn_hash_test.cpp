@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "eval/pawn_structure.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "tests/eval/term_support.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "search/root_state.h"
 #include "search/search.h"
 #include "search/search_init.h"
-#include "search/search_state.h"
+#include "core/search_state.h"
 #include "search/thread_block.h"
 #include "search/time_control.h"
 #include "tests/board/gen_test_support.h"

@@ -1,3 +1,3 @@
-#include "search/search_state.h"
+#include "core/search_state.h"
 
 std::atomic<u8> search_state{SEARCH_IDLE};
