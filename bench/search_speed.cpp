@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "frontend/output.h"
+#include "platform/output.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/root_driver.h"

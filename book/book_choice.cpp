@@ -6,7 +6,7 @@
 #include "board/fen.h"
 #include "book/book_file.h"
 #include "core/option_values.h"
-#include "frontend/output.h"
+#include "platform/output.h"
 #include "search/pv_store.h"
 #include "search/thread_block.h"
 

@@ -12,7 +12,7 @@
 #include "board/zobrist.h"
 #include "book/internal_book.h"
 #include "core/option_values.h"
-#include "frontend/output.h"
+#include "platform/output.h"
 #include "platform/clock.h"
 #include "platform/file_open.h"
 

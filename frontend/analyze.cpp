@@ -12,7 +12,7 @@
 #include "board/fen.h"
 #include "board/field_scanner.h"
 #include "board/position.h"
-#include "frontend/build_info.h"
+#include "platform/build_info.h"
 #include "frontend/command_reader.h"
 #include "frontend/commands.h"
 #include "frontend/san_moves.h"

@@ -1,10 +1,10 @@
 #include <cstdio>
 
-#include "frontend/build_info.h"
+#include "platform/build_info.h"
 #include "frontend/commands.h"
-#include "frontend/debug_log.h"
+#include "platform/debug_log.h"
 #include "frontend/options.h"
-#include "frontend/output.h"
+#include "platform/output.h"
 
 void answer_uci() {
     protocol_mode = PROTOCOL_UCI;

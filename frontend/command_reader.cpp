@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "frontend/debug_log.h"
+#include "platform/debug_log.h"
 #include "frontend/dispatch.h"
 #include "frontend/options.h"
-#include "frontend/output.h"
+#include "platform/output.h"
 #include "platform/console.h"
 #include "core/search_state.h"
 #include "search/time_control.h"

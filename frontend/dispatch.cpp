@@ -8,7 +8,7 @@
 #include "frontend/command_reader.h"
 #include "frontend/commands.h"
 #include "frontend/options.h"
-#include "frontend/output.h"
+#include "platform/output.h"
 #include "core/search_state.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "book/book_file.h"
 #include "eval/tables.h"
-#include "frontend/debug_log.h"
+#include "platform/debug_log.h"
 #include "frontend/personality.h"
 #include "search/hash.h"
 #include "search/tablebase.h"

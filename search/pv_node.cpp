@@ -2,7 +2,7 @@
 #include "board/make_move.h"
 #include "board/move_check.h"
 #include "core/option_values.h"
-#include "frontend/output.h"
+#include "platform/output.h"
 #include "search/draw_score.h"
 #include "book/learning.h"
 #include "search/node_steps.h"

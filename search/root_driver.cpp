@@ -12,7 +12,7 @@
 #include "eval/tables.h"
 #include "frontend/command_reader.h"
 #include "core/option_values.h"
-#include "frontend/output.h"
+#include "platform/output.h"
 #include "platform/clock.h"
 #include "search/node_steps.h"
 #include "search/pv_store.h"

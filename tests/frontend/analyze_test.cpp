@@ -9,7 +9,7 @@
 
 #include "frontend/analyze.h"
 #include "frontend/command_reader.h"
-#include "frontend/build_info.h"
+#include "platform/build_info.h"
 #include "frontend/commands.h"
 #include "tests/board/gen_test_support.h"
 #include "tests/frontend/engine_process.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "frontend/command_reader.h"
-#include "frontend/debug_log.h"
+#include "platform/debug_log.h"
 #include "frontend/options.h"
-#include "frontend/output.h"
+#include "platform/output.h"
 #include "core/search_state.h"
 #include "tests/test_support.h"
 

@@ -11,7 +11,7 @@
 #include "board/see.h"
 #include "eval/tables.h"
 #include "frontend/options.h"
-#include "frontend/output.h"
+#include "platform/output.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/root_driver.h"

@@ -1,4 +1,4 @@
-#include "frontend/build_info.h"
+#include "platform/build_info.h"
 
 const char engine_version[] = TARN_VERSION;
 const char build_date[] = __DATE__;

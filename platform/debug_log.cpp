@@ -1,11 +1,11 @@
-#include "frontend/debug_log.h"
+#include "platform/debug_log.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/build_info.h"
-#include "frontend/options.h"
+#include "platform/build_info.h"
+#include "core/option_values.h"
 #include "platform/clock.h"
 #include "platform/file_open.h"
 

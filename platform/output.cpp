@@ -1,10 +1,10 @@
-#include "frontend/output.h"
+#include "platform/output.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "frontend/debug_log.h"
-#include "frontend/options.h"
+#include "platform/debug_log.h"
+#include "core/option_values.h"
 #include "platform/clock.h"
 #include "core/search_state.h"
 
