@@ -4,7 +4,7 @@
 #include "eval/square_names.h"
 #include "eval/tables.h"
 #include "eval/weights.h"
-#include "search/pawn_hash.h"
+#include "eval/pawn_hash.h"
 #include "core/search_state.h"
 
 const i32 weak_count_penalty[14] = {0, 0, 5, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};

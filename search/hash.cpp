@@ -1,7 +1,7 @@
 #include "search/hash.h"
 
 #include "board/zobrist.h"
-#include "search/pawn_hash.h"
+#include "eval/pawn_hash.h"
 #include "search/pv_store.h"
 #include "search/transposition_table.h"
 

@@ -11,7 +11,7 @@
 #include "core/option_values.h"
 #include "platform/output.h"
 #include "platform/clock.h"
-#include "search/pawn_hash.h"
+#include "eval/pawn_hash.h"
 #include "search/pv_store.h"
 #include "search/root_state.h"
 #include "core/search_state.h"

@@ -14,7 +14,7 @@
 #include "eval/king_safety.h"
 #include "eval/passed_pawns.h"
 #include "eval/pieces.h"
-#include "search/pawn_hash.h"
+#include "eval/pawn_hash.h"
 #include "core/search_state.h"
 #include "search/search.h"
 #include "tests/eval/eval_support.h"

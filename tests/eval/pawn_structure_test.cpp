@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/pawn_hash.h"
+#include "eval/pawn_hash.h"
 #include "tests/eval/term_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "board/fen.h"
 #include "frontend/commands.h"
 #include "search/history.h"
-#include "search/pawn_hash.h"
+#include "eval/pawn_hash.h"
 #include "search/pv_store.h"
 #include "search/transposition_table.h"
 #include "tests/frontend/exact_text.h"

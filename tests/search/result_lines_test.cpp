@@ -8,7 +8,7 @@
 #include "board/make_move.h"
 #include "frontend/commands.h"
 #include "platform/clock.h"
-#include "search/pawn_hash.h"
+#include "eval/pawn_hash.h"
 #include "search/pv_store.h"
 #include "search/transposition_table.h"
 #include "tests/search/search_support.h"

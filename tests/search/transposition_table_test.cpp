@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "search/hash.h"
-#include "search/pawn_hash.h"
+#include "eval/pawn_hash.h"
 #include "search/pv_store.h"
 #include "tests/search/search_support.h"
 
