@@ -8,7 +8,7 @@
 #include "board/position.h"
 #include "eval/tables.h"
 #include "search/history.h"
-#include "search/relaxed.h"
+#include "core/relaxed.h"
 #include "search/root_state.h"
 
 namespace gen {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/types.h"
-#include "search/relaxed.h"
+#include "core/relaxed.h"
 
 struct PawnHashEntry {
     u64 check;  // pawn key ^ mg ^ eg, both sign-extended; 0 marks an empty slot

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/types.h"
-#include "search/relaxed.h"
+#include "core/relaxed.h"
 #include "search/thread_block.h"
 
 struct MainFrameView {

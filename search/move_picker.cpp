@@ -6,7 +6,7 @@
 #include "search/history.h"
 #include "search/node_steps.h"
 #include "search/pv_store.h"
-#include "search/relaxed.h"
+#include "core/relaxed.h"
 #include "search/search.h"
 
 static inline void swap_entries(MoveEntry* list, int a, int b) {

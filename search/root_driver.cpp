@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "search/node_steps.h"
 #include "search/pv_store.h"
-#include "search/relaxed.h"
+#include "core/relaxed.h"
 #include "search/result_lines.h"
 #include "search/root_state.h"
 #include "search/search.h"

@@ -6,7 +6,7 @@
 
 #include "board/position.h"
 #include "core/types.h"
-#include "search/relaxed.h"
+#include "core/relaxed.h"
 
 struct SearchFrame;
 
