@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "core/types.h"
-#include "eval/eval_data.h"
+#include "board/eval_data.h"
 
 constexpr int KEY_HISTORY_SIZE = 256;
 
