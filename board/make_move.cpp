@@ -2,7 +2,7 @@
 
 #include "board/attacks.h"
 #include "board/zobrist.h"
-#include "eval/tables.h"
+#include "board/piece_tables.h"
 
 namespace {
 

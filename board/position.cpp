@@ -1,7 +1,7 @@
 #include "board/position.h"
 
 #include "board/zobrist.h"
-#include "eval/tables.h"
+#include "board/piece_tables.h"
 
 Position root_position;
 

@@ -1,7 +1,7 @@
 #include "board/see.h"
 
 #include "board/attacks.h"
-#include "eval/tables.h"
+#include "board/piece_tables.h"
 
 i16 see_table[6][256][256];
 

@@ -3,15 +3,11 @@
 // plus the evaluation's own constants and square tables.
 #pragma once
 
+#include "board/piece_tables.h"
 #include "core/types.h"
 
 struct Position;
 
-extern i32 piece_value[7];
-extern i32 see_value[7];
-extern i8 pst_mg[6][2][64];
-extern i8 pst_eg[6][2][64];
-extern i8 order_pst[6][2][64];
 extern i32 endgame_threshold;
 extern i32 killer_floor;
 
