@@ -21,7 +21,7 @@
 #include "frontend/console_tools.h"
 #include "frontend/options.h"
 #include "search/hash.h"
-#include "search/history.h"
+#include "board/history.h"
 #include "search/search_init.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "board/fen.h"
 #include "platform/output.h"
 #include "search/hash.h"
-#include "search/history.h"
+#include "board/history.h"
 #include "search/root_driver.h"
 #include "search/root_state.h"
 #include "search/search.h"

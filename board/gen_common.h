@@ -7,7 +7,7 @@
 #include "board/attacks.h"
 #include "board/position.h"
 #include "board/piece_tables.h"
-#include "search/history.h"
+#include "board/history.h"
 #include "core/relaxed.h"
 #include "search/root_state.h"
 

@@ -3,7 +3,7 @@
 #include "eval/evaluate.h"
 #include "eval/tables.h"
 #include "core/option_values.h"
-#include "search/history.h"
+#include "board/history.h"
 #include "search/node_steps.h"
 #include "search/pv_store.h"
 #include "core/relaxed.h"

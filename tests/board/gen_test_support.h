@@ -17,7 +17,7 @@
 #include "board/make_move.h"
 #include "board/see.h"
 #include "eval/tables.h"
-#include "search/history.h"
+#include "board/history.h"
 #include "search/search_init.h"
 #include "search/root_state.h"
 #include "tests/test_support.h"

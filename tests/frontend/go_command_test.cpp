@@ -6,7 +6,7 @@
 
 #include "board/fen.h"
 #include "frontend/commands.h"
-#include "search/history.h"
+#include "board/history.h"
 #include "eval/pawn_hash.h"
 #include "search/pv_store.h"
 #include "search/transposition_table.h"

@@ -9,7 +9,7 @@
 #include "search/pv_store.h"
 #include "board/make_move.h"
 #include "eval/evaluate.h"
-#include "search/history.h"
+#include "board/history.h"
 #include "search/node_steps.h"
 #include "search/search.h"
 #include "tests/search/search_support.h"

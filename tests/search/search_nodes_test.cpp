@@ -8,7 +8,7 @@
 #include "board/zobrist.h"
 #include "frontend/commands.h"
 #include "search/draw_score.h"
-#include "search/history.h"
+#include "board/history.h"
 #include "search/node_steps.h"
 #include "search/pv_store.h"
 #include "search/search.h"

@@ -13,7 +13,7 @@
 #include "frontend/options.h"
 #include "platform/output.h"
 #include "search/hash.h"
-#include "search/history.h"
+#include "board/history.h"
 #include "search/root_driver.h"
 #include "search/root_state.h"
 #include "search/search.h"
