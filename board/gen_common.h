@@ -9,7 +9,7 @@
 #include "board/piece_tables.h"
 #include "board/history.h"
 #include "core/relaxed.h"
-#include "search/root_state.h"
+#include "board/iteration_depth.h"
 
 namespace gen {
 

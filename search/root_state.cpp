@@ -1,6 +1,5 @@
 #include "search/root_state.h"
 
-i32 iteration_depth = 0;
 i32 extension_budget = 0;
 i32 engine_side = NO_ENGINE_SIDE;
 Move best_move = 0;

@@ -2,10 +2,9 @@
 // the depth being searched and the node counters.
 #pragma once
 
+#include "board/iteration_depth.h"
 #include "core/types.h"
 
-// Depth of the iteration being searched, in 1/256 ply.
-extern i32 iteration_depth;
 // 2 x iteration_depth: the most extensions may add along one path.
 extern i32 extension_budget;
 

@@ -1,0 +1,3 @@
+#include "board/iteration_depth.h"
+
+i32 iteration_depth = 0;
