@@ -18,6 +18,7 @@
 #include "bench/eval_speed.h"
 #include "bench/search_speed.h"
 #include "eval/tables.h"
+#include "eval/king_safety.h"
 #include "frontend/console_tools.h"
 #include "frontend/options.h"
 #include "search/hash.h"
@@ -91,6 +92,8 @@ int check_file(const char* path, u64 limit) {
 int main(int argc, char** argv) {
     allocate_main_thread_block();
     init_bitboards();
+    init_king_zones();
+    init_bishop_blockers();
     init_magics();
     init_hash_tables();
     register_options();

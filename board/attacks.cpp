@@ -1,8 +1,6 @@
 #include "board/attacks.h"
 
 #include "board/position.h"
-#include "eval/king_safety.h"
-#include "eval/tables.h"
 
 const u64 square_bit[66] = {
 #define B8(n) u64(1) << (n), u64(1) << (n + 1), u64(1) << (n + 2), u64(1) << (n + 3), \
@@ -165,8 +163,6 @@ void init_bitboards() {
             first_rank_attacks[inner][f] = static_cast<u8>(a);
         }
     }
-    init_king_zones();
-    init_bishop_blockers();
     queen_side_files = 0xF0F0F0F0F0F0F0F0ULL;
     king_side_files = 0x0F0F0F0F0F0F0F0FULL;
     edge_squares = 0xFF808080808080FFULL;

@@ -38,6 +38,8 @@ extern MagicEntry rook_magics[64];
 extern MagicEntry bishop_magics[64];
 extern u64 magic_block[MAGIC_BLOCK_SIZE];
 
+// The callers then have the evaluation build its king zones and bishop masks
+// (init_king_zones, init_bishop_blockers), which read these tables.
 void init_bitboards();
 void init_magics();
 

@@ -10,6 +10,7 @@
 #include "book/book_file.h"
 #include "book/learning.h"
 #include "eval/tables.h"
+#include "eval/king_safety.h"
 #include "platform/build_info.h"
 #include "frontend/command_reader.h"
 #include "frontend/options.h"
@@ -43,6 +44,9 @@ void init_engine() {
     print_banner();
     allocate_main_thread_block();
     init_bitboards();
+    // The evaluation's king zones and bishop masks, built from the attack tables.
+    init_king_zones();
+    init_bishop_blockers();
     init_magics();
     load_learning();
     init_io();

@@ -12,6 +12,8 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "board/zobrist.h"
+#include "eval/king_safety.h"
+#include "eval/tables.h"
 
 inline void init_tables_once() {
     static bool done = false;
@@ -19,6 +21,8 @@ inline void init_tables_once() {
     done = true;
     init_key_bytes();
     init_bitboards();
+    init_king_zones();
+    init_bishop_blockers();
     init_magics();
 }
 
