@@ -10,7 +10,6 @@
 #include "book/learning.h"
 #include "eval/endgame.h"
 #include "eval/tables.h"
-#include "frontend/command_reader.h"
 #include "core/option_values.h"
 #include "platform/output.h"
 #include "platform/clock.h"

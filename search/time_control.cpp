@@ -1,7 +1,7 @@
 #include "search/time_control.h"
 
 #include "board/position.h"
-#include "frontend/command_reader.h"
+#include "frontend/command_reader.h"  // upward, on purpose: the search polls the command reader while it runs
 #include "core/option_values.h"
 #include "platform/clock.h"
 #include "platform/console.h"
