@@ -14,7 +14,7 @@ FLOORS = ["bench", "frontend", "search", "book", "eval", "board", "platform", "c
 RANK = {name: len(FLOORS) - i for i, name in enumerate(FLOORS)}
 
 # (including file, included header): the search reads commands while it runs.
-ALLOWED = {("search/root_driver.cpp", "frontend/command_reader.h")}
+ALLOWED = {("search/time_control.cpp", "frontend/command_reader.h")}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"(.*)$')
 

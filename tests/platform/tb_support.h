@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/tb_format.h"
-#include "platform/tb_generate.h"
+#include "search/tb_generate.h"
 #include "platform/tb_kit.h"
 #include "tests/test_support.h"
 

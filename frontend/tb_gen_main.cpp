@@ -13,7 +13,7 @@
 #include "board/attacks.h"
 #include "board/zobrist.h"
 #include "platform/tb_format.h"
-#include "platform/tb_generate.h"
+#include "search/tb_generate.h"
 #include "platform/tb_kit.h"
 #include "search/tablebase_check.h"
 

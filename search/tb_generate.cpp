@@ -1,4 +1,4 @@
-#include "platform/tb_generate.h"
+#include "search/tb_generate.h"
 
 #include <algorithm>
 #include <chrono>
