@@ -78,13 +78,6 @@ i32 eval_king_wing(const Position& pos) {
     return w;
 }
 
-i32 sum_passers(const Position& pos) {
-    i32 p = 0;
-    for (u64 b = pos.e.passed[WHITE]; b;) p += score_passer(pos, pop_lsb(b), WHITE);
-    for (u64 b = pos.e.passed[BLACK]; b;) p -= score_passer(pos, pop_lsb(b), BLACK);
-    return p;
-}
-
 i32 scale_by_fifty(i32 value, int fifty) {
     int left = 100 - fifty;
     if (left < 0) left = 0;

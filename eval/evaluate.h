@@ -26,8 +26,6 @@ i32 blend_phase(const Position& pos, i32 mg, i32 eg);
 void fill_pawn_maps(Position& pos);
 int game_phase(const Position& pos);
 i32 eval_king_wing(const Position& pos);
-// Unweighted sum of the passed pawns in e.passed, White's view.
-i32 sum_passers(const Position& pos);
 // The drawish-ending scalings of a white-view sum, as the approximation and
 // the full evaluation apply them in the endgame (king wing terms not included).
 i32 scale_approx_ending(const Position& pos, i32 s);

@@ -1,7 +1,6 @@
 #include "eval/passed_pawns.h"
 
 #include "board/attacks.h"
-#include "eval/evaluate.h"
 #include "eval/fill.h"
 #include "eval/tables.h"
 #include "eval/weights.h"
@@ -23,6 +22,13 @@ i32 score_passer(const Position& pos, int square, int colour) {
     if (pos.occupied[colour ^ 1] & front_bit) v = v * 3 / 4;
     if (pos.e.attacks[colour][PAWN] & ((u64(1) << square) | front_bit)) v = v * 5 / 4;
     return v;
+}
+
+i32 sum_passers(const Position& pos) {
+    i32 p = 0;
+    for (u64 b = pos.e.passed[WHITE]; b;) p += score_passer(pos, pop_lsb(b), WHITE);
+    for (u64 b = pos.e.passed[BLACK]; b;) p -= score_passer(pos, pop_lsb(b), BLACK);
+    return p;
 }
 
 i32 eval_passed_pawns(const Position& pos) { return sum_passers(pos) * passer_weight / 64; }

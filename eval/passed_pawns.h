@@ -9,5 +9,7 @@ void find_passed_pawns(const Position& pos, u64 out[2]);
 // Unweighted value of the colour's passed pawn on the square; reads
 // e.attacks[colour][PAWN].
 i32 score_passer(const Position& pos, int square, int colour);
+// Unweighted sum of the passed pawns in e.passed, White's view.
+i32 sum_passers(const Position& pos);
 // Weighted balance of the pawns in e.passed, White's view.
 i32 eval_passed_pawns(const Position& pos);
