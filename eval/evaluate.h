@@ -5,8 +5,7 @@
 #pragma once
 
 #include "board/position.h"
-
-constexpr int PHASE_MAX = 24;
+#include "eval/game_phase.h"
 
 // Endgame king placement by wing: [0] applies with no pawn on files e-h,
 // [1] with no pawn on files a-d.
@@ -19,12 +18,10 @@ i32 eval_pawn_ending(Position& pos);
 i32 eval_pawnless(Position& pos);
 // With given nonzero only the fifty-move damping of value is applied.
 i32 eval_lazy(Position& pos, i32 alpha, i32 beta, int given = 0, i32 value = 0);
-i32 blend_phase(const Position& pos, i32 mg, i32 eg);
 
 // Pieces shared with the search's inline copy of the approximation.
 // The pawn maps: e.occupied, e.attacks[c][PAWN] and e.pawn_span.
 void fill_pawn_maps(Position& pos);
-int game_phase(const Position& pos);
 i32 eval_king_wing(const Position& pos);
 // The drawish-ending scalings of a white-view sum, as the approximation and
 // the full evaluation apply them in the endgame (king wing terms not included).

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "board/position.h"
-#include "eval/evaluate.h"
+#include "eval/game_phase.h"
 #include "core/option_values.h"
 
 i32 endgame_threshold = 1309;
