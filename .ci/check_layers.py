@@ -16,11 +16,6 @@ RANK = {name: len(FLOORS) - i for i, name in enumerate(FLOORS)}
 # (including file, included header): the search reads commands while it runs.
 ALLOWED = {("search/time_control.cpp", "frontend/command_reader.h")}
 
-# Not yet moved: the book's choice still reads and writes the PV store and the
-# main thread's position itself. Printed on every run; take them out once the
-# root driver hands both in.
-PENDING = {("book/book_choice.cpp", "search/pv_store.h"), ("book/book_choice.cpp", "search/thread_block.h")}
-
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"(.*)$')
 
 
@@ -28,7 +23,6 @@ def main():
     root = pathlib.Path(__file__).resolve().parent.parent
     faults = []
     allowed_seen = []
-    pending_seen = []
     for floor in FLOORS:
         folder = root / floor
         if not folder.is_dir():
@@ -51,20 +45,15 @@ def main():
                 if (rel, header) in ALLOWED and "//" in match.group(2):
                     allowed_seen.append(f"{rel}:{number}: {header} (allowed)")
                     continue
-                if (rel, header) in PENDING:
-                    pending_seen.append(f"{rel}:{number}: {header} (pending, still to move)")
-                    continue
                 faults.append(f"{rel}:{number}: {floor}/ includes {header} from a higher floor")
     for line in allowed_seen:
-        print(line)
-    for line in pending_seen:
         print(line)
     for line in faults:
         print(line)
     if faults:
         print(f"check_layers: {len(faults)} upward include(s)")
         return 1
-    print(f"check_layers: ok, {len(allowed_seen)} allowed exception(s), {len(pending_seen)} pending")
+    print(f"check_layers: ok, {len(allowed_seen)} allowed exception(s)")
     return 0
 
 

@@ -15,6 +15,7 @@
 #include "book/book_choice.h"
 #include "book/book_file.h"
 #include "frontend/options.h"
+#include "search/root_driver.h"
 #include "search/thread_block.h"
 
 namespace {
@@ -71,7 +72,7 @@ void time_choices(const char* what, const char* fen) {
     do {
         MoveEntry list[MAX_MOVES];
         i32 n = gen_legal_moves(0, thread_position(0), list);
-        last = choose_book_move(list, n, 0);
+        last = choose_book_move_with_pv_store(list, n, 0);
         calls++;
     } while (calls < 3 || seconds_since(t0) < 0.5);
     const double s = seconds_since(t0);

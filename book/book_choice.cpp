@@ -7,8 +7,6 @@
 #include "book/book_file.h"
 #include "core/option_values.h"
 #include "platform/output.h"
-#include "search/pv_store.h"
-#include "search/thread_block.h"
 
 namespace {
 
@@ -42,15 +40,6 @@ void take_stored_order(MoveEntry* moves, int count, const MoveEntry* stored, int
     std::memcpy(moves, merged, sizeof(MoveEntry) * static_cast<std::size_t>(n));
 }
 
-// Leaves the first count entries of moves in the PV store, in the slot the
-// lookup found or a new one; the count only when the store took the list.
-void leave_in_pv_store(int slot, const MoveEntry* moves, int count) {
-    MoveEntry list[PV_LIST_SIZE] = {};
-    std::memcpy(list, moves, sizeof(MoveEntry) * static_cast<std::size_t>(count));
-    if (slot < 0) slot = pv_store_used;
-    if (store_pv_list(0, slot, list)) pv_store_counts[slot] = static_cast<u8>(count);
-}
-
 void print_selection(const Judged* judged, int n, int r, int chosen) {
     const bool uci = protocol_mode == PROTOCOL_UCI;
     if (uci)
@@ -70,17 +59,16 @@ void print_selection(const Judged* judged, int n, int r, int chosen) {
 
 }  // namespace
 
-Move choose_book_move(MoveEntry* moves, i32& count, int verbose) {
+Move choose_book_move(const Position& pos, MoveEntry* moves, i32& count, const MoveEntry* stored, i32 stored_count,
+                      int verbose, i32& kept) {
+    kept = 0;
     const int n0 = count < 0 ? 0 : (count > MAX_MOVES ? MAX_MOVES : count);
-    MoveEntry stored[PV_LIST_SIZE];
-    const int slot = lookup_pv_list(0, stored);
-    if (slot >= 0) take_stored_order(moves, n0, stored, pv_store_counts[slot]);
+    if (stored) take_stored_order(moves, n0, stored, stored_count);
 
     if (!option_value(OPTION_OWN_BOOK)) return 0;
     if (book_random() % 100 < option_value(OPTION_BLINDNESS_BOOK)) return 0;
     if (n0 <= 0) return 0;
 
-    const Position& pos = thread_position(0);
     Judged judged[MAX_MOVES];
     int hits = 0, preferred = 0, tournament_preferred = 0, avoided = 0, tournament_avoided = 0;
     i32 best = -32768;
@@ -147,7 +135,7 @@ Move choose_book_move(MoveEntry* moves, i32& count, int verbose) {
         const MoveEntry first = moves[0];
         moves[0] = moves[chosen];
         moves[chosen] = first;
-        leave_in_pv_store(slot, moves, 1);
+        kept = 1;
         return moves[0].move;
     }
 
@@ -162,6 +150,6 @@ Move choose_book_move(MoveEntry* moves, i32& count, int verbose) {
     }
     for (int i = 0; i < n; i++) moves[i] = judged[i].entry;
     count = n;
-    leave_in_pv_store(slot, moves, n);
+    kept = n;
     return 0;
 }

@@ -126,13 +126,32 @@ static void restore_pv_slot(const PvSlotCopy& copy) {
     pv_store_used = copy.used;
 }
 
+// Leaves the first count entries of moves in the PV store, in the slot the
+// lookup found or a new one; the count only when the store took the list.
+static void leave_in_pv_store(int slot, const MoveEntry* moves, int count) {
+    MoveEntry list[PV_LIST_SIZE] = {};
+    std::memcpy(list, moves, sizeof(MoveEntry) * static_cast<std::size_t>(count));
+    if (slot < 0) slot = pv_store_used;
+    if (store_pv_list(0, slot, list)) pv_store_counts[slot] = static_cast<u8>(count);
+}
+
+Move choose_book_move_with_pv_store(MoveEntry* moves, i32& count, int verbose) {
+    MoveEntry stored[PV_LIST_SIZE];
+    const int slot = lookup_pv_list(0, stored);
+    i32 kept = 0;
+    const Move book = choose_book_move(thread_position(0), moves, count, slot >= 0 ? stored : nullptr,
+                                       slot >= 0 ? pv_store_counts[slot] : 0, verbose, kept);
+    if (kept > 0) leave_in_pv_store(slot, moves, kept);
+    return book;
+}
+
 // The book's choice for the legal moves in list; a chosen move or a reduced
 // list becomes the root list of this search alone.
 static Move book_move_for_root(const Position& pos, MoveEntry* list, i32& n, int verbose) {
     static PvSlotCopy copy;
     copy_pv_slot(pos, copy);
     const i32 before = n;
-    const Move book = choose_book_move(list, n, verbose);
+    const Move book = choose_book_move_with_pv_store(list, n, verbose);
     restore_pv_slot(copy);
     if (book != 0) {
         root_restrict_list[0] = MoveEntry{book, 0};
@@ -184,7 +203,7 @@ Move choose_ponder_move(Move best) {
         const i32 legal_count = n;
         static PvSlotCopy copy;
         copy_pv_slot(pos, copy);
-        if (!go_skips_book) result = choose_book_move(list, n, 0);
+        if (!go_skips_book) result = choose_book_move_with_pv_store(list, n, 0);
         restore_pv_slot(copy);
         if (result == 0) {
             Move stored = 0;

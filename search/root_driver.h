@@ -11,6 +11,11 @@ void start_search();
 void record_best(Move move, Move ponder, i32 score);
 Move find_quick_move(i32 timed);
 Move choose_ponder_move(Move best);
+// The book's choice among moves (count of them, legal in thread 0's position;
+// room for MAX_MOVES entries) in the order of the list the PV store holds for
+// the position. The chosen move, or the list the choice reduced, is left in
+// the PV store for the search. verbose prints the selection.
+Move choose_book_move_with_pv_store(MoveEntry* moves, i32& count, int verbose);
 int allows_repetition(Position& pos, Move move);
 void shift_killers();
 void clear_killers(int thread);

@@ -9,9 +9,10 @@ using BookChoice = BookTest;
 constexpr u8 PREFERRED = BOOK_PREFERRED;
 constexpr u8 TOURNAMENT = BOOK_TOURNAMENT_PREFERRED;
 
-Move choose(MoveList& list, std::string* out = nullptr, int verbose = 0) {
+Move choose(MoveList& list, std::string* out = nullptr, int verbose = 0, const MoveEntry* stored = nullptr,
+            i32 stored_count = 0) {
     Move m = 0;
-    std::string text = capture_stdout([&] { m = choose_book_move(list.moves, list.count, verbose); });
+    std::string text = capture_stdout([&] { m = choose_from(list.moves, list.count, verbose, stored, stored_count); });
     if (out) *out = text;
     return m;
 }
@@ -22,13 +23,12 @@ std::string text_of(Move m) {
     return buf;
 }
 
-// The list the PV store holds for thread 0's position, or "-" for none.
-std::string stored_list() {
-    MoveList stored(std::vector<const char*>{});
-    const int slot = lookup_pv_list(0, stored.moves);
-    if (slot < 0) return "-";
-    stored.count = pv_store_counts[slot];
-    return stored.text();
+// The entries of list the last choice left the caller to keep, or "-" for none.
+std::string kept_list(const MoveList& list) {
+    if (choice_kept == 0) return "-";
+    MoveList kept(std::vector<const char*>{});
+    for (int i = 0; i < choice_kept; i++) kept.moves[kept.count++] = list.moves[i];
+    return kept.text();
 }
 
 TEST_F(BookChoice, AHandMadeBookFileAnswersTheFirstMoves) {
@@ -45,7 +45,7 @@ TEST_F(BookChoice, AHandMadeBookFileAnswersTheFirstMoves) {
     std::string out;
     EXPECT_EQ(text_of(choose(list, &out, 1)), "e2e4");
     EXPECT_EQ(out, "Bookmove available ...\nSelection Process: (random = 5)\n e2e4 100% ( 0 - 99) *\n");
-    EXPECT_EQ(stored_list(), "e2e4");
+    EXPECT_EQ(kept_list(list), "e2e4");
     EXPECT_EQ(list.count, 20);
 
     thread_position(0) = after_e4;
@@ -56,7 +56,7 @@ TEST_F(BookChoice, AHandMadeBookFileAnswersTheFirstMoves) {
     EXPECT_EQ(out,
               "info string Bookmove available ...\ninfo string Selection Process: (random = 0)\n"
               "info string  e7e5 100% ( 0 - 99) *\n");
-    EXPECT_EQ(stored_list(), "e7e5");
+    EXPECT_EQ(kept_list(replies), "e7e5");
 }
 
 // The worked shares, with the drawn number fixed at the interval edges.
@@ -123,18 +123,18 @@ TEST_F(BookChoice, TournamentPreferredMoves) {
 }
 
 TEST_F(BookChoice, AvoidedMoves) {
-    // Every move of the list avoided: nothing chosen, nothing removed or stored.
+    // Every move of the list avoided: nothing chosen, nothing removed or kept.
     set_book({{"e2e4", 0, BOOK_AVOID, 1}, {"d2d4", 0, BOOK_AVOID, 1}});
     MoveList both({"e2e4", "d2d4"});
     EXPECT_EQ(choose(both), 0);
     EXPECT_EQ(both.text(), "e2e4 d2d4");
-    EXPECT_EQ(pv_store_used, 0);
+    EXPECT_EQ(choice_kept, 0);
 
     // The avoided ones go, each judged by its own entry as the list shrinks.
     MoveList three({"e2e4", "g1f3", "d2d4"});
     EXPECT_EQ(choose(three), 0);
     EXPECT_EQ(three.text(), "g1f3");
-    EXPECT_EQ(stored_list(), "g1f3");
+    EXPECT_EQ(kept_list(three), "g1f3");
 
     // No candidate and more than one unknown move: no division, no choice.
     MoveList wide({"e2e4", "d2d4", "g1f3", "c2c4"});
@@ -188,46 +188,34 @@ TEST_F(BookChoice, OnlyTheCallersMovesAreJudged) {
     set_book({{"e2e4", 0, PREFERRED, 1}, {"d2d4", 0, PREFERRED, 1}});
     // A list stored for the position names d2d4 first and holds stale entries
     // that fit no board; the caller (as under "searchmoves") offers e2e4 only.
-    MoveEntry stale[PV_LIST_SIZE] = {};
+    MoveEntry stale[MAX_MOVES] = {};
     stale[0] = {move_of("d2d4"), 0};
     stale[1] = {make_move_code(sq("e2"), sq("e4"), 7), 0};
     stale[2] = {move_of("e2e4"), SCORE_ILLEGAL};
-    ASSERT_TRUE(store_pv_list(0, pv_store_used, stale));
-    pv_store_counts[0] = 3;
     MoveList list({"e2e4"});
     for (int r = 0; r < 4; r++) {
         use_randoms({0, r});
-        EXPECT_EQ(text_of(choose(list)), "e2e4");
+        EXPECT_EQ(text_of(choose(list, nullptr, 0, stale, 3)), "e2e4");
         EXPECT_EQ(list.text(), "e2e4");
     }
-    EXPECT_EQ(stored_list(), "e2e4");
-    EXPECT_EQ(pv_store_used, 1);
+    EXPECT_EQ(kept_list(list), "e2e4");
 
     // The stored order carries over to the caller's moves.
     set_book({{"e2e4", 0, BOOK_AVOID, 1}});
-    MoveEntry order[PV_LIST_SIZE] = {};
+    MoveEntry order[MAX_MOVES] = {};
     order[0] = {move_of("d2d4"), SCORE_ILLEGAL};
     order[1] = {move_of("g1f3"), 40};
-    ASSERT_TRUE(store_pv_list(0, 0, order));
-    pv_store_counts[0] = 2;
     MoveList three({"e2e4", "g1f3", "d2d4"});
-    EXPECT_EQ(choose(three), 0);
+    EXPECT_EQ(choose(three, nullptr, 0, order, 2), 0);
     EXPECT_EQ(three.text(), "d2d4 g1f3");
     EXPECT_EQ(three.moves[0].score, SCORE_ILLEGAL);
-    EXPECT_EQ(stored_list(), "d2d4 g1f3");
-}
-
-TEST_F(BookChoice, AFullPvStoreTakesNothing) {
-    set_book({{"e2e4", 0, PREFERRED, 1}});
-    pv_store_used = pv_store_slots;  // every slot taken by other positions
-    MoveList list;
-    use_randoms({0, 0});
-    EXPECT_EQ(text_of(choose(list)), "e2e4");
-    EXPECT_EQ(pv_store_used, pv_store_slots);
-    // And a store without slots at all.
-    free_pv_store();
-    use_randoms({0, 0});
-    EXPECT_EQ(text_of(choose(list)), "e2e4");
+    EXPECT_EQ(kept_list(three), "d2d4 g1f3");
+    // Also when the book is off.
+    set_option_value(OPTION_OWN_BOOK, "false");
+    MoveList again({"e2e4", "g1f3", "d2d4"});
+    EXPECT_EQ(choose(again, nullptr, 0, order, 2), 0);
+    EXPECT_EQ(again.text(), "d2d4 g1f3 e2e4");
+    EXPECT_EQ(choice_kept, 0);
 }
 
 TEST_F(BookChoice, AnEmptyListOrAnUnknownPositionGivesNoMove) {
@@ -239,7 +227,7 @@ TEST_F(BookChoice, AnEmptyListOrAnUnknownPositionGivesNoMove) {
     std::string out;
     EXPECT_EQ(choose(list, &out, 1), 0);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(stored_list(), "-");
+    EXPECT_EQ(kept_list(list), "-");
 }
 
 // Needs the search: the root driver plays the book move of a timed game at once.

@@ -149,7 +149,7 @@ TEST_F(BookFile, TheFirstRecordWithAWeightCounts) {
     use_randoms({0, 61});
     std::string out;
     Move m = 0;
-    out = capture_stdout([&] { m = choose_book_move(list.moves, list.count, 1); });
+    out = capture_stdout([&] { m = choose_from(list.moves, list.count, 1); });
     EXPECT_EQ(m, move_of("e2e4"));
     EXPECT_EQ(out,
               "Bookmove available ...\nSelection Process: (random = 61)\n"
@@ -203,7 +203,7 @@ TEST_F(BookFile, ScatteredRecordsChooseAsTheirFileOrderSays) {
         MoveList list({"g1f3", "e2e4", "c2c4", "d2d4", "b1c3"});
         use_randoms({0, c.r});
         Move m = 0;
-        const std::string out = capture_stdout([&] { m = choose_book_move(list.moves, list.count, 1); });
+        const std::string out = capture_stdout([&] { m = choose_from(list.moves, list.count, 1); });
         EXPECT_EQ(m, move_of(c.chosen)) << c.r;
         EXPECT_EQ(out, c.printout) << c.r;
     }
@@ -212,7 +212,7 @@ TEST_F(BookFile, ScatteredRecordsChooseAsTheirFileOrderSays) {
     set_book_path("other.obk");
     MoveList list({"e2e4", "d2d4", "c2c4"});
     use_randoms({0, 0});
-    EXPECT_EQ(choose_book_move(list.moves, list.count, 0), move_of("c2c4"));
+    EXPECT_EQ(choose_from(list.moves, list.count, 0), move_of("c2c4"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "board/fen.h"
 #include "board/legal.h"
 #include "board/make_move.h"
+#include "book/book_choice.h"
 #include "book/book_file.h"
 #include "search/pv_store.h"
 #include "search/search_init.h"
@@ -108,6 +109,14 @@ struct MoveList {
         return out;
     }
 };
+
+// The book's choice for these moves of thread 0's position, in the order of
+// stored when one is given; choice_kept is what the choice leaves the caller.
+inline i32 choice_kept = 0;
+inline Move choose_from(MoveEntry* moves, i32& count, int verbose, const MoveEntry* stored = nullptr,
+                        i32 stored_count = 0) {
+    return choose_book_move(thread_position(0), moves, count, stored, stored_count, verbose, choice_kept);
+}
 
 // 12-byte little-endian book records.
 inline std::string book_record(u64 key, i16 score, u8 flags, u8 weight) {

@@ -181,7 +181,7 @@ TEST_F(InternalBook, EachPreferredFirstMoveGetsAQuarter) {
     build_internal_book();
     MoveList list;
     use_randoms({0, 0});
-    std::string out = capture_stdout([&] { choose_book_move(list.moves, list.count, 1); });
+    std::string out = capture_stdout([&] { choose_from(list.moves, list.count, 1); });
     int quarters = 0;
     for (const std::string& line : lines_of(out)) quarters += line.find(" 25% (") != std::string::npos;
     EXPECT_EQ(quarters, 4) << out;
