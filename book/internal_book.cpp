@@ -5,7 +5,7 @@
 #include "board/fen.h"
 #include "board/legal.h"
 #include "board/make_move.h"
-#include "book/book_file.h"
+#include "book/book_table.h"
 
 namespace {
 
