@@ -20,6 +20,7 @@
 #include "eval/tables.h"
 #include "eval/king_safety.h"
 #include "frontend/console_tools.h"
+#include "frontend/option_table.h"
 #include "frontend/options.h"
 #include "search/hash.h"
 #include "board/history.h"

@@ -11,8 +11,6 @@ i32 get_max_threads();
 extern i32 thread_limit_for_tests;
 // For tests of the thread pool: sets the limit and the "Threads" maximum.
 void raise_thread_limit_for_tests(i32 limit);
-// Builds the table: names, groups, types, defaults, bounds, callbacks.
-void register_options();
 // Every record of the group takes its default and runs its callback.
 void apply_option_defaults(int group);
 // A "setoption" or "debug" line (from standard input or an ini file).

@@ -13,6 +13,7 @@
 #include "eval/king_safety.h"
 #include "platform/build_info.h"
 #include "frontend/command_reader.h"
+#include "frontend/option_table.h"
 #include "frontend/options.h"
 #include "platform/output.h"
 #include "platform/console.h"

@@ -16,6 +16,7 @@
 
 #include "frontend/command_reader.h"
 #include "platform/debug_log.h"
+#include "frontend/option_table.h"
 #include "frontend/options.h"
 #include "platform/output.h"
 #include "core/search_state.h"
