@@ -22,14 +22,11 @@ ALLOWED = {("search/time_control.cpp", "frontend/command_reader.h")}
 
 # Circles inside a folder that untying would take more than a move: the
 # search's driver, thread pool, time control and result lines call each other;
-# the position record's routines and its keys and attacks; the reader hands a
-# line to the dispatcher, which puts back one that must wait for the search
-# (the same round trip as the allowed include above).
+# the position record's routines and its keys and attacks.
 KNOWN_CIRCLES = [
     {"search/helper_search", "search/result_lines", "search/root_driver", "search/search", "search/thread_pool",
      "search/time_control"},
     {"board/attacks", "board/position", "board/zobrist"},
-    {"frontend/command_reader", "frontend/dispatch"},
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"(.*)$')

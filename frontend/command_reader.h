@@ -1,33 +1,8 @@
 // The reader of standard input: one command line per call, never blocking
-// while a search runs.
+// while a search runs. Its queue of pending input is in input_queue.
 #pragma once
 
-#include "core/types.h"
+#include "frontend/input_queue.h"
 
-// 1 when standard input is a pipe or a file, 0 for a console.
-extern i32 input_is_pipe;
-// The descriptor commands are read from.
-extern int stdin_handle;
-
-// Longest command line; longer lines are dropped with a message.
-constexpr int MAX_LINE_LENGTH = 65534;
-
-// Forgets every pending character and any end of input seen.
-void reset_input();
 // Reads and dispatches at most one line, then flushes the output unforced.
 void process_input();
-// Nonzero when a line may be read now without waiting for a search to end.
-int poll_input();
-// Nonzero when process_input, called during a search, may have a line to run.
-int line_waiting();
-// 1 when standard input has ended and no complete line is pending.
-int input_finished();
-// Inserts line and a line feed ahead of all pending input, to be read again
-// once the running search has returned.
-void put_back_line(const char* line);
-// A command that runs several searches in a row holds the lines put back
-// during it: each waits aside, nothing behind it is read, and every later
-// search runs undisturbed until the command releases them, in their order,
-// ahead of all pending input.
-void hold_put_back_lines();
-void release_put_back_lines();

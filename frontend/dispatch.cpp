@@ -5,7 +5,7 @@
 
 #include "board/fen.h"
 #include "book/learning.h"
-#include "frontend/command_reader.h"
+#include "frontend/input_queue.h"
 #include "frontend/commands.h"
 #include "frontend/options.h"
 #include "platform/output.h"
