@@ -25,8 +25,9 @@ inline int clamp_descriptor(int d) { return d > SEE_DESCRIPTOR_MAX ? SEE_DESCRIP
 // Counts the sliders of one line kind through sq, batteries included: each
 // pass looks along the line past the pieces already counted. line_attacks is
 // get_rook_attacks or get_bishop_attacks; mask keeps the one line.
+// Inlined: four calls per exchange share their loads and skip the call overhead.
 template <u64 (*LineAttacks)(int, u64)>
-void count_line(const Position& pos, int d[2], int sq, u64 mask, int slider, int weight, u64& transparent) {
+[[gnu::always_inline]] inline void count_line(const Position& pos, int d[2], int sq, u64 mask, int slider, int weight, u64& transparent) {
     // Most lines hold no slider of either side: nothing to look along.
     const u64 sliders = pos.pieces[WHITE][slider] | pos.pieces[WHITE][QUEEN] | pos.pieces[BLACK][slider] |
                         pos.pieces[BLACK][QUEEN];

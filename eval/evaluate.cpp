@@ -182,7 +182,9 @@ i32 eval_full(Position& pos) {
     if ((bp >> D5 & 1) && !(bp >> E5 & 1) && (pos.pieces[BLACK][KNIGHT] >> C6 & 1) && (bp >> C7 & 1))
         e.blockages[BLACK] = -7;
 
-    eval_pawn_structure(pos);
+    // The approximation has just filled the pawn terms in these modes; only the
+    // "eval" command reaches here after a mode that skipped them.
+    if (e.mode < EVAL_APPROX) eval_pawn_structure(pos);
     e.mg += e.pawn_mg;
     e.eg += e.pawn_eg;
 
@@ -223,8 +225,11 @@ i32 eval_pawn_ending(Position& pos) {
     clear_piece_counters(e);
     i32 s = tempo_for_side(pos) + pawn_count_term(pos.piece_count[WHITE][PAWN]) -
             pawn_count_term(pos.piece_count[BLACK][PAWN]) + pos.pcsq_eg[WHITE] - pos.pcsq_eg[BLACK];
-    find_passed_pawns(pos, e.passed);
-    eval_pawn_structure(pos);
+    // As in eval_full: the approximation has filled these unless its mode skipped them.
+    if (e.mode < EVAL_APPROX) {
+        find_passed_pawns(pos, e.passed);
+        eval_pawn_structure(pos);
+    }
     s += e.pawn_eg;
     s += sum_passers(pos) * passer_weight / 64;
     s += eval_king_wing(pos);
