@@ -102,17 +102,8 @@ TEST_F(EngineProcessTest, LearningFileIsCreatedAtStartAndWrittenOnQuit) {
 
 TEST_F(EngineProcessTest, LearningFileRoundTripsAndLearningOffKeepsIt) {
     const std::filesystem::path learn = dir.path / "learn.lrn";
-    // Two records of age 0: keys 0x0807060504030201 and 0x100F0E0D0C0B0A09,
-    // depths of 10 and 1 plies, scores -35 and 7.
-    std::string head(48, '\0');
-    for (std::size_t i = 0; i < 8; i++) {
-        head[i] = static_cast<char>(i + 1);
-        head[24 + i] = static_cast<char>(i + 9);
-    }
-    head[9] = 0x0A;
-    head[12] = static_cast<char>(0xDD), head[13] = head[14] = head[15] = static_cast<char>(0xFF);
-    head[33] = 0x01;
-    head[36] = 0x07;
+    // Depths of 10 and 1 plies, scores -35 and 7.
+    const std::string head = two_learn_records(10, -35, 1, 7);
     write_file(learn, head);
     EngineRun run = run_engine(dir.path, "setoption name Learning value false\nquit\n");
     EXPECT_TRUE(exited_with(run, 0));

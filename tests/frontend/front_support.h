@@ -142,6 +142,22 @@ inline void write_file(const std::filesystem::path& p, const std::string& bytes)
     }
 }
 
+// The head of a learn.lrn holding two records a search could have stored:
+// keys 0x0807060504030201 and 0x100F0E0D0C0B0A09, the given depths in plies
+// and scores, ages 0; each field little-endian.
+inline std::string two_learn_records(int plies0, int score0, int plies1, int score1) {
+    std::string head(48, '\0');
+    const int depth[2] = {plies0 * 256, plies1 * 256}, score[2] = {score0, score1};
+    for (int r = 0; r < 2; r++) {
+        for (int i = 0; i < 8; i++) head[24 * r + i] = static_cast<char>(8 * r + i + 1);
+        for (int b = 0; b < 4; b++) {
+            head[24 * r + 8 + b] = static_cast<char>(static_cast<unsigned>(depth[r]) >> (8 * b));
+            head[24 * r + 12 + b] = static_cast<char>(static_cast<unsigned>(score[r]) >> (8 * b));
+        }
+    }
+    return head;
+}
+
 // The lines of text without their line feeds; a last unterminated line counts.
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

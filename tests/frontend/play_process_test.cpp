@@ -210,15 +210,8 @@ TEST_F(PlayProcessTest, SearchThatEndsByItselfWaitsForStop) {
 // search that only a command could end acts as "quit" at once.
 TEST_F(PlayProcessTest, EndOfInputDuringASearchQuitsAtOnce) {
     const std::filesystem::path learn = dir.path / "learn.lrn";
-    // Two records a search could have stored: keys 1..8 and 9..16, depths of
-    // one and two plies, scores 5 and 6, ages 0.
-    std::string head(48, '\0');
-    for (std::size_t i = 0; i < 8; i++) {
-        head[i] = static_cast<char>(i + 1);
-        head[24 + i] = static_cast<char>(i + 9);
-    }
-    head[9] = 1, head[12] = 5;
-    head[24 + 9] = 2, head[24 + 12] = 6;
+    // Depths of one and two plies, scores 5 and 6.
+    const std::string head = two_learn_records(1, 5, 2, 6);
     for (const char* go : {"go infinite", "go ponder wtime 60000 btime 60000", "go", "go searchmoves e2e4 d2d4",
                            "go infinite searchmoves e2e4", "go mate 30"}) {
         write_file(learn, head);
