@@ -4,6 +4,7 @@
 #include "eval/tables.h"
 #include "core/option_values.h"
 #include "board/history.h"
+#include "search/best_entry.h"
 #include "search/node_steps.h"
 #include "search/pv_store.h"
 #include "core/relaxed.h"

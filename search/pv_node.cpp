@@ -3,6 +3,7 @@
 #include "board/move_check.h"
 #include "core/option_values.h"
 #include "platform/output.h"
+#include "search/best_entry.h"
 #include "search/draw_score.h"
 #include "book/learning.h"
 #include "search/node_steps.h"

@@ -34,17 +34,3 @@ void clear_pv_store();
 
 // Index of the first entry holding move among count entries, 0 when none does.
 int find_move_index(const MoveEntry* list, int count, Move move);
-// One selection-sort step: the best scored entry of i..count-1 (the first of
-// equal scores) swaps into i. Every node kind orders its moves this way.
-inline void select_best_entry(int count, MoveEntry* list, int i) {
-    int best = i;
-    i16 top_score = list[i].score;
-    for (int k = i + 1; k < count; k++)
-        if (list[k].score > top_score) {
-            best = k;
-            top_score = list[k].score;
-        }
-    const MoveEntry t = list[i];
-    list[i] = list[best];
-    list[best] = t;
-}

@@ -4,6 +4,7 @@
 #include "board/see.h"
 #include "eval/evaluate.h"
 #include "eval/tables.h"
+#include "search/best_entry.h"
 #include "search/draw_score.h"
 #include "search/node_steps.h"
 #include "search/pv_store.h"

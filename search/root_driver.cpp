@@ -13,6 +13,7 @@
 #include "core/option_values.h"
 #include "platform/output.h"
 #include "platform/clock.h"
+#include "search/best_entry.h"
 #include "search/node_steps.h"
 #include "search/pv_store.h"
 #include "core/relaxed.h"

@@ -1,4 +1,5 @@
 // The PV store: colour mirror, slot use, ageing and the list helpers.
+#include "search/best_entry.h"
 #include "search/pv_store.h"
 
 #include "tests/search/search_support.h"
