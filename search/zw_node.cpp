@@ -95,10 +95,14 @@ bool may_try_null_move(const ThreadBlock& block, const SearchFrame& f) {
            pos.material[pos.side] >= 1;
 }
 
+// Every condition of a reduction but the check test, which costs the most.
+static bool may_reduce(const SearchFrame& f, bool quiet, bool passer) {
+    return f.pick_stage == PICK_REST && f.move_index >= option_value(OPTION_LMR_MIND) && !f.in_check &&
+           f.depth >= option_value(OPTION_LMR_DEPTH) * 256 && !passer && quiet;
+}
+
 i32 late_move_reduction(SearchFrame& f, bool quiet, bool checking, bool passer) {
-    if (f.pick_stage != PICK_REST || f.move_index < option_value(OPTION_LMR_MIND) || f.in_check ||
-        f.depth < option_value(OPTION_LMR_DEPTH) * 256 || passer || !quiet || checking)
-        return 0;
+    if (!may_reduce(f, quiet, passer) || checking) return 0;
     f.reductions++;
     // A factor of 0 switches the growing term off rather than dividing by it.
     const i64 fact = option_value(OPTION_LMR_EXTEND_FACT);
@@ -224,8 +228,11 @@ static i32 zw_next(SearchContext& ctx) {
         if (move_to(m) == pos.king_square[pos.side ^ 1]) return SCORE_ILLEGAL;
         const bool passer = (f.passers[pos.side] >> move_from(m)) & 1;
         const bool quiet = is_quiet_move(pos, m);
-        const bool checking = quiet && gives_check(pos, m);
-        if (f.futile && f.best > -SCORE_MATE && quiet && !checking && !passer) continue;
+        // Only futility and the reduction ask whether a quiet move checks; the
+        // test is left out where neither would look at it.
+        const bool futility_asks = f.futile && f.best > -SCORE_MATE && quiet && !passer;
+        const bool checking = (futility_asks || may_reduce(f, quiet, passer)) && gives_check(pos, m);
+        if (futility_asks && !checking) continue;
         f.ext = late_move_reduction(f, quiet, checking, passer);
         if (f.depth + f.ext >= 512) prefetch_tt(predict_key(pos, m));
         make_move(pos, m, f.captured);
