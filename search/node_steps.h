@@ -6,7 +6,6 @@
 
 #include "board/attacks.h"
 #include "board/position.h"
-#include "eval/endgame.h"
 #include "search/thread_block.h"
 
 // A state step either pushed a child (the loop goes on with it), stopped the
@@ -24,9 +23,7 @@ struct SearchContext {
 void push_child(SearchContext& ctx, i32 child_state, i32 resume_state, i32 alpha, i32 beta, i32 node_type,
                 i32 extension, i32 extra_checks = 0);
 void open_frame(ThreadBlock& block, SearchFrame& frame);
-inline bool is_draw_position(const Position& pos) {
-    return count_repetitions(pos, pos.key) >= 1 || is_known_draw(pos);
-}
+bool is_draw_position(const Position& pos);
 // The side to move could capture the enemy king.
 inline bool is_illegal_position(const Position& pos) {
     return is_attacked(pos, pos.side, pos.king_square[pos.side ^ 1]);

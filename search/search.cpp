@@ -50,6 +50,16 @@ void open_frame(ThreadBlock& block, SearchFrame& frame) {
     std::memcpy(&frame.saved_key, &block.pos.key, sizeof(UndoBlock));
 }
 
+bool is_draw_position(const Position& pos) { return count_repetitions(pos, pos.key) >= 1 || is_known_draw(pos); }
+
+bool count_node_and_test_stop(SearchContext& ctx, bool quiescence) {
+    if (ctx.thread == 0) {
+        node_count++;
+        if (quiescence) qnode_count++;
+    }
+    return check_stop(ctx.thread) != 0;
+}
+
 void push_child(SearchContext& ctx, i32 child_state, i32 resume_state, i32 alpha, i32 beta, i32 node_type,
                 i32 extension, i32 extra_checks) {
     ThreadBlock& block = *ctx.block;
@@ -72,14 +82,6 @@ void push_child(SearchContext& ctx, i32 child_state, i32 resume_state, i32 alpha
     if (ctx.publish) publish_main_frame(block, block.ply - 1);
     // Helpers print nothing.
     if (option_value(OPTION_SHOW_CURRLINE) && ctx.thread == 0) report_currline(ctx.thread, 1);
-}
-
-bool count_node_and_test_stop(SearchContext& ctx, bool quiescence) {
-    if (ctx.thread == 0) {
-        node_count++;
-        if (quiescence) qnode_count++;
-    }
-    return check_stop(ctx.thread) != 0;
 }
 
 i32 search(int thread) {
