@@ -38,13 +38,10 @@ static void start_captures(Position& pos, SearchFrame& f) {
     for (int i = f.move_index; i < f.move_count; i++) {
         const Move m = f.moves[i].move;
         const int to = move_to(m);
-        const int promotion = move_promotion(m);
         int bonus;
-        // Most moves are quiet: the target square's test comes first. The
-        // en-passant square is always empty.
-        if ((pos.board[to] & 0x70) != 0x60) bonus = promotion ? see_value[promotion] - 100 : 0;
-        else if (promotion) bonus = see_value[promotion] - 100;
-        else if (to == pos.ep_square && piece_on(pos, move_from(m)) == PAWN) bonus = 100;
+        if (to == pos.ep_square && piece_on(pos, move_from(m)) == PAWN) bonus = 100;
+        else if (move_promotion(m)) bonus = see_value[move_promotion(m)] - 100;
+        else if ((pos.board[to] & 0x70) != 0x60) bonus = 0;
         else continue;
         const i32 score = f.moves[i].score + compute_see(pos, m) + bonus;
         f.moves[i].score = static_cast<i16>(score);
