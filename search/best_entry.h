@@ -11,14 +11,17 @@
 #endif
 
 // Index of the first entry of list[i..count-1] with the highest score; i < count.
+// Written without a branch on the scores: short lists of mixed scores would
+// mispredict it often.
 inline int best_entry_index_scalar(const MoveEntry* list, int i, int count) {
     int best = i;
-    i16 top_score = list[i].score;
-    for (int k = i + 1; k < count; k++)
-        if (list[k].score > top_score) {
-            best = k;
-            top_score = list[k].score;
-        }
+    int top_score = list[i].score;
+    for (int k = i + 1; k < count; k++) {
+        const int score = list[k].score;
+        const bool higher = score > top_score;
+        best = higher ? k : best;
+        top_score = higher ? score : top_score;
+    }
     return best;
 }
 
