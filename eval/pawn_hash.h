@@ -34,11 +34,6 @@ inline u64 pawn_hash_check(u64 pawn_key, i32 mg, i32 eg) {
     return pawn_key ^ static_cast<u64>(static_cast<i64>(mg)) ^ static_cast<u64>(static_cast<i64>(eg));
 }
 
-// Asks for the slot of pawn_key ahead of the evaluation's probe.
-inline void prefetch_pawn_hash(u64 pawn_key) {
-    if (pawn_hash_mask != 0) __builtin_prefetch(&pawn_hash[pawn_key & pawn_hash_mask]);
-}
-
 // True on a hit, with the stored pair in mg and eg.
 inline bool probe_pawn_hash(u64 pawn_key, i32& mg, i32& eg) {
     if (pawn_hash_mask == 0) return false;

@@ -3,7 +3,6 @@
 #include "board/make_move.h"
 #include "board/see.h"
 #include "eval/evaluate.h"
-#include "eval/pawn_hash.h"
 #include "eval/tables.h"
 #include "search/best_entry.h"
 #include "search/draw_score.h"
@@ -77,8 +76,6 @@ static i32 qs_next(SearchContext& ctx) {
         }
         const i32 extra = block.ply > 0 && block.frames[block.ply - 1].in_check && entry.score < 80 ? 1 : 0;
         make_move(pos, m, f.captured);
-        // The child evaluates soon: its pawn terms' slot is on the way meanwhile.
-        prefetch_pawn_hash(pos.pawn_key);
         push_child(ctx, FRAME_QS_ENTER, FRAME_QS_MOVE_DONE, -f.beta, -f.alpha, 0, 0, extra);
         return STEP_PUSHED;
     }

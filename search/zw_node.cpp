@@ -4,7 +4,6 @@
 #include "board/movegen.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
-#include "eval/pawn_hash.h"
 #include "core/option_values.h"
 #include "search/draw_score.h"
 #include "search/node_steps.h"
@@ -246,8 +245,6 @@ static i32 zw_next(SearchContext& ctx) {
         f.ext = late_move_reduction(f, quiet, checking, passer);
         if (f.depth + f.ext >= 512) prefetch_tt(predict_key(pos, m));
         make_move(pos, m, f.captured);
-        // The child evaluates soon: its pawn terms' slot is on the way meanwhile.
-        prefetch_pawn_hash(pos.pawn_key);
         push_child(ctx, f.depth + f.ext < 512 ? FRAME_QS_ENTER : FRAME_ZW_ENTER, FRAME_ZW_MOVE_DONE, -f.beta, 1 - f.beta,
                    -f.node_type, f.ext);
         return STEP_PUSHED;
