@@ -15,12 +15,6 @@
 static i32 zw_prepare_moves(SearchContext& ctx);
 static i32 zw_next(SearchContext& ctx);
 
-// The key after a null move: the en-passant file drops out and the side changes.
-static u64 null_move_key(const Position& pos) {
-    const u64 k = pos.ep_square != NO_SQUARE ? pos.key ^ get_ep_key(1, pos.ep_square & 7) : pos.key;
-    return bswap64(k);
-}
-
 // Pawns on their last three ranks before promotion with no enemy pawn ahead
 // on their own file and none attacking a square of that file ahead of them:
 // on a neighbouring file only a pawn two or more ranks ahead does that.
@@ -158,15 +152,12 @@ i32 zw_enter(SearchContext& ctx) {
         }
     }
     if (may_try_null_move(block, f)) {
-        const i64 scaled = 16 * (option_value(OPTION_NULL_X2) * f.depth + option_value(OPTION_NULL_X1));
-        const i32 r = static_cast<i32>(scaled < f.depth - 256 ? scaled : f.depth - 256);
-        // A zero-window child after the null move looks its slot up: the
-        // evaluation below gives the fetch time to arrive.
-        if (f.depth - r >= 512) prefetch_tt(null_move_key(pos));
         f.static_eval = eval_lazy(pos, f.beta - 1, f.beta);
         if (f.static_eval >= f.beta && pos.e.null_ok) {
             make_null_move(pos);
             f.move = NULL_MOVE;
+            const i64 scaled = 16 * (option_value(OPTION_NULL_X2) * f.depth + option_value(OPTION_NULL_X1));
+            const i32 r = static_cast<i32>(scaled < f.depth - 256 ? scaled : f.depth - 256);
             f.ext = r;
             push_child(ctx, f.depth - r < 512 ? FRAME_QS_ENTER : FRAME_ZW_ENTER, FRAME_ZW_NULL_DONE, -f.beta, 1 - f.beta,
                        1, -r);
