@@ -1,3 +1,5 @@
+#include <bit>
+
 #include "board/movegen.h"
 #include "board/see.h"
 #include "eval/evaluate.h"
@@ -5,6 +7,7 @@
 #include "core/option_values.h"
 #include "board/history.h"
 #include "search/best_entry.h"
+#include "search/move_scan.h"
 #include "search/node_steps.h"
 #include "search/pv_store.h"
 #include "core/relaxed.h"
@@ -34,18 +37,46 @@ static void place_hash_move(SearchFrame& f) {
     }
 }
 
+static void score_capture(Position& pos, SearchFrame& f, int i) {
+    const Move m = f.moves[i].move;
+    const int to = move_to(m);
+    int bonus;
+    if (to == pos.ep_square && piece_on(pos, move_from(m)) == PAWN) bonus = 100;
+    else if (move_promotion(m)) bonus = see_value[move_promotion(m)] - 100;
+    else if ((pos.board[to] & 0x70) != 0x60) bonus = 0;
+    else return;
+    const i32 score = f.moves[i].score + compute_see(pos, m) + bonus;
+    f.moves[i].score = static_cast<i16>(score);
+    if (static_cast<i16>(score) > -100) swap_entries(f.moves, i, f.pick_end++);
+}
+
+static void serve_killer_or_escape(int thread, Position& pos, SearchFrame& f, const u16* killers, bool escapes,
+                                   int threatened, int i) {
+    const Move m = f.moves[i].move;
+    if (thread == 0 && (m == killers[0] || m == killers[1])) {
+        if (compute_see(pos, m) >= -killer_floor) {
+            const i32 score = m == killers[0] ? killer_floor + 1 : killer_floor;
+            f.moves[i] = f.moves[f.pick_end];
+            f.moves[f.pick_end++] = MoveEntry{m, static_cast<i16>(score)};
+        }
+        return;
+    }
+    if (escapes && move_from(m) == threatened && compute_see(pos, m) == 0) {
+        const i32 score = piece_value[piece_on(pos, threatened)];
+        f.moves[i] = f.moves[f.pick_end];
+        f.moves[f.pick_end++] = MoveEntry{m, static_cast<i16>(score)};
+    }
+}
+
+// Both stages below look at few entries of a list: a scan of eight entries at
+// a time finds those, and each is then handled in list order. A swap only
+// writes entries at or before the one handled, so the masks stay true.
 static void start_captures(Position& pos, SearchFrame& f) {
-    for (int i = f.move_index; i < f.move_count; i++) {
-        const Move m = f.moves[i].move;
-        const int to = move_to(m);
-        int bonus;
-        if (to == pos.ep_square && piece_on(pos, move_from(m)) == PAWN) bonus = 100;
-        else if (move_promotion(m)) bonus = see_value[move_promotion(m)] - 100;
-        else if ((pos.board[to] & 0x70) != 0x60) bonus = 0;
-        else continue;
-        const i32 score = f.moves[i].score + compute_see(pos, m) + bonus;
-        f.moves[i].score = static_cast<i16>(score);
-        if (static_cast<i16>(score) > -100) swap_entries(f.moves, i, f.pick_end++);
+    const u64 targets = all_occupied(pos) | (pos.ep_square != NO_SQUARE ? u64(1) << pos.ep_square : 0);
+    for (int base = f.move_index; base < f.move_count; base += 8) {
+        const int n = f.move_count - base < 8 ? f.move_count - base : 8;
+        for (u32 mask = target_or_promotion_mask(f.moves + base, n, targets); mask; mask &= mask - 1)
+            score_capture(pos, f, base + std::countr_zero(mask));
     }
 }
 
@@ -53,21 +84,12 @@ static void start_killers(int thread, Position& pos, ThreadBlock& block, SearchF
     const u16* killers = block.killers[block.ply];
     const bool escapes = option_value(OPTION_NULLMOVE) != 0 && f.threat != 0;
     const int threatened = move_to(f.threat);
-    for (int i = f.move_index; i < f.move_count; i++) {
-        const Move m = f.moves[i].move;
-        if (thread == 0 && (m == killers[0] || m == killers[1])) {
-            if (compute_see(pos, m) >= -killer_floor) {
-                const i32 score = m == killers[0] ? killer_floor + 1 : killer_floor;
-                f.moves[i] = f.moves[f.pick_end];
-                f.moves[f.pick_end++] = MoveEntry{m, static_cast<i16>(score)};
-            }
-            continue;
-        }
-        if (escapes && move_from(m) == threatened && compute_see(pos, m) == 0) {
-            const i32 score = piece_value[piece_on(pos, threatened)];
-            f.moves[i] = f.moves[f.pick_end];
-            f.moves[f.pick_end++] = MoveEntry{m, static_cast<i16>(score)};
-        }
+    for (int base = f.move_index; base < f.move_count; base += 8) {
+        const int n = f.move_count - base < 8 ? f.move_count - base : 8;
+        const u32 first =
+            move_or_origin_mask(f.moves + base, n, thread == 0, killers[0], killers[1], escapes ? threatened : -1);
+        for (u32 mask = first; mask; mask &= mask - 1)
+            serve_killer_or_escape(thread, pos, f, killers, escapes, threatened, base + std::countr_zero(mask));
     }
 }
 
