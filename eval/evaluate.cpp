@@ -139,7 +139,8 @@ i32 eval_approx(Position& pos) {
     if (e.mode == EVAL_MATERIAL) return side_view(pos, s);
 
     find_passed_pawns(pos, e.passed);
-    e.passer_score = sum_passers(pos) * passer_weight / 64;
+    // Often there is none, and the sum of none is 0.
+    e.passer_score = e.passed[WHITE] | e.passed[BLACK] ? sum_passers(pos) * passer_weight / 64 : 0;
     e.mg += e.passer_score;
     e.eg += 4 * e.passer_score / 3;
 
