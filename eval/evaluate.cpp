@@ -195,15 +195,15 @@ i32 eval_full(Position& pos) {
     e.mobility_excluded[WHITE] = e.attacks[BLACK][PAWN] | pos.occupied[WHITE];
     e.mobility_excluded[BLACK] = e.attacks[WHITE][PAWN] | pos.occupied[BLACK];
 
-    for (int c = 0; c < 2; c++)
-        for (u64 b = pos.pieces[c][KNIGHT]; b;) eval_knight(pos, pop_lsb(b), c);
-    for (int c = 0; c < 2; c++)
-        for (u64 b = pos.pieces[c][BISHOP]; b;) eval_bishop(pos, pop_lsb(b), c);
+    for (u64 b = pos.pieces[WHITE][KNIGHT]; b;) knight_terms<WHITE>(pos, pop_lsb(b));
+    for (u64 b = pos.pieces[BLACK][KNIGHT]; b;) knight_terms<BLACK>(pos, pop_lsb(b));
+    for (u64 b = pos.pieces[WHITE][BISHOP]; b;) bishop_terms<WHITE>(pos, pop_lsb(b));
+    for (u64 b = pos.pieces[BLACK][BISHOP]; b;) bishop_terms<BLACK>(pos, pop_lsb(b));
     for (int c = 0; c < 2; c++) e.minor_attacks[c] = e.attacks[c][KNIGHT] | e.attacks[c][BISHOP];
-    for (int c = 0; c < 2; c++)
-        for (u64 b = pos.pieces[c][ROOK]; b;) eval_rook(pos, pop_lsb(b), c);
-    for (int c = 0; c < 2; c++)
-        for (u64 b = pos.pieces[c][QUEEN]; b;) eval_queen(pos, pop_lsb(b), c);
+    for (u64 b = pos.pieces[WHITE][ROOK]; b;) rook_terms<WHITE>(pos, pop_lsb(b));
+    for (u64 b = pos.pieces[BLACK][ROOK]; b;) rook_terms<BLACK>(pos, pop_lsb(b));
+    for (u64 b = pos.pieces[WHITE][QUEEN]; b;) queen_terms<WHITE>(pos, pop_lsb(b));
+    for (u64 b = pos.pieces[BLACK][QUEEN]; b;) queen_terms<BLACK>(pos, pop_lsb(b));
     for (int c = 0; c < 2; c++) e.minors[c] = pos.pieces[c][KNIGHT] | pos.pieces[c][BISHOP];
 
     s -= eval_piece_attacks(pos, BLACK);

@@ -112,6 +112,8 @@ i32 trapped_knight_penalty(u64 enemy_pawns, int colour, int own_sq) {
     return 0;
 }
 
+}  // namespace
+
 // The terms of one piece, built once per colour so that every colour-dependent
 // square, mask and index folds to a constant.
 template <int colour>
@@ -229,7 +231,14 @@ void queen_terms(Position& pos, int square) {
     }
 }
 
-}  // namespace
+template void knight_terms<WHITE>(Position&, int);
+template void knight_terms<BLACK>(Position&, int);
+template void bishop_terms<WHITE>(Position&, int);
+template void bishop_terms<BLACK>(Position&, int);
+template void rook_terms<WHITE>(Position&, int);
+template void rook_terms<BLACK>(Position&, int);
+template void queen_terms<WHITE>(Position&, int);
+template void queen_terms<BLACK>(Position&, int);
 
 void eval_knight(Position& pos, int square, int colour) {
     colour == WHITE ? knight_terms<WHITE>(pos, square) : knight_terms<BLACK>(pos, square);
