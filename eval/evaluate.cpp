@@ -206,8 +206,8 @@ i32 eval_full(Position& pos) {
     for (u64 b = pos.pieces[BLACK][QUEEN]; b;) queen_terms<BLACK>(pos, pop_lsb(b));
     for (int c = 0; c < 2; c++) e.minors[c] = pos.pieces[c][KNIGHT] | pos.pieces[c][BISHOP];
 
-    s -= eval_piece_attacks(pos, BLACK);
-    s += eval_piece_attacks(pos, WHITE);
+    s -= piece_attacks<BLACK>(pos);
+    s += piece_attacks<WHITE>(pos);
 
     if (!e.endgame) s += eval_king_safety(pos);
 

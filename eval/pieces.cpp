@@ -265,8 +265,6 @@ void eval_trapped_bishops(Position& pos, int colour) {
             pos.e.blockages[colour] += row.penalty;
 }
 
-namespace {
-
 template <int colour>
 i32 piece_attacks(const Position& pos) {
     const EvalData& e = pos.e;
@@ -285,7 +283,8 @@ i32 piece_attacks(const Position& pos) {
     return v;
 }
 
-}  // namespace
+template i32 piece_attacks<WHITE>(const Position&);
+template i32 piece_attacks<BLACK>(const Position&);
 
 i32 eval_piece_attacks(const Position& pos, int colour) {
     return colour == WHITE ? piece_attacks<WHITE>(pos) : piece_attacks<BLACK>(pos);

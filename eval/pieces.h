@@ -20,5 +20,8 @@ template <int colour>
 void queen_terms(Position& pos, int square);
 void eval_trapped_bishops(Position& pos, int colour);
 i32 eval_piece_attacks(const Position& pos, int colour);
+// The same for a colour known where it is called (WHITE and BLACK only).
+template <int colour>
+i32 piece_attacks(const Position& pos);
 int has_bishop_on(const Position& pos, int colour, int square);
 int has_piece_on(const Position& pos, int colour, int type, int square);
