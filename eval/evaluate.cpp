@@ -139,7 +139,8 @@ i32 eval_approx(Position& pos) {
     if (e.mode == EVAL_MATERIAL) return side_view(pos, s);
 
     find_passed_pawns(pos, e.passed);
-    e.passer_score = sum_passers(pos) * passer_weight / 64;
+    // Often there is none, and the sum of none is 0.
+    e.passer_score = e.passed[WHITE] | e.passed[BLACK] ? sum_passers(pos) * passer_weight / 64 : 0;
     e.mg += e.passer_score;
     e.eg += 4 * e.passer_score / 3;
 
@@ -194,19 +195,19 @@ i32 eval_full(Position& pos) {
     e.mobility_excluded[WHITE] = e.attacks[BLACK][PAWN] | pos.occupied[WHITE];
     e.mobility_excluded[BLACK] = e.attacks[WHITE][PAWN] | pos.occupied[BLACK];
 
-    for (int c = 0; c < 2; c++)
-        for (u64 b = pos.pieces[c][KNIGHT]; b;) eval_knight(pos, pop_lsb(b), c);
-    for (int c = 0; c < 2; c++)
-        for (u64 b = pos.pieces[c][BISHOP]; b;) eval_bishop(pos, pop_lsb(b), c);
+    for (u64 b = pos.pieces[WHITE][KNIGHT]; b;) knight_terms<WHITE>(pos, pop_lsb(b));
+    for (u64 b = pos.pieces[BLACK][KNIGHT]; b;) knight_terms<BLACK>(pos, pop_lsb(b));
+    for (u64 b = pos.pieces[WHITE][BISHOP]; b;) bishop_terms<WHITE>(pos, pop_lsb(b));
+    for (u64 b = pos.pieces[BLACK][BISHOP]; b;) bishop_terms<BLACK>(pos, pop_lsb(b));
     for (int c = 0; c < 2; c++) e.minor_attacks[c] = e.attacks[c][KNIGHT] | e.attacks[c][BISHOP];
-    for (int c = 0; c < 2; c++)
-        for (u64 b = pos.pieces[c][ROOK]; b;) eval_rook(pos, pop_lsb(b), c);
-    for (int c = 0; c < 2; c++)
-        for (u64 b = pos.pieces[c][QUEEN]; b;) eval_queen(pos, pop_lsb(b), c);
+    for (u64 b = pos.pieces[WHITE][ROOK]; b;) rook_terms<WHITE>(pos, pop_lsb(b));
+    for (u64 b = pos.pieces[BLACK][ROOK]; b;) rook_terms<BLACK>(pos, pop_lsb(b));
+    for (u64 b = pos.pieces[WHITE][QUEEN]; b;) queen_terms<WHITE>(pos, pop_lsb(b));
+    for (u64 b = pos.pieces[BLACK][QUEEN]; b;) queen_terms<BLACK>(pos, pop_lsb(b));
     for (int c = 0; c < 2; c++) e.minors[c] = pos.pieces[c][KNIGHT] | pos.pieces[c][BISHOP];
 
-    s -= eval_piece_attacks(pos, BLACK);
-    s += eval_piece_attacks(pos, WHITE);
+    s -= piece_attacks<BLACK>(pos);
+    s += piece_attacks<WHITE>(pos);
 
     if (!e.endgame) s += eval_king_safety(pos);
 

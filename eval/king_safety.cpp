@@ -103,6 +103,45 @@ i32 king_danger_of(const EvalData& e, int c, int enemy_queen_contact) {
     return king_danger[clamp_index(units, LAST_DANGER_INDEX)] + 10 * enemy_queen_contact;
 }
 
+// Built once per colour: the wing masks and own-view ranks fold to constants.
+template <int colour>
+i32 king_shelter(Position& pos) {
+    const int king = own_square(colour, pos.king_square[colour]);
+    const int file = file_of(king), rank = rank_of(king);
+    if (rank > 1) return 0;
+    const bool king_side = file <= 2, queen_side = file >= 5;
+    if (!king_side && !queen_side) return 0;
+
+    const ShelterWing& w = shelter_wings[colour][queen_side];
+    const int enemy = colour ^ 1;
+    const u64 own_pawns = pos.pieces[colour][PAWN], enemy_pawns = pos.pieces[enemy][PAWN];
+    const u64 kings = pos.pieces[colour][KING], bishops = pos.pieces[colour][BISHOP];
+
+    if ((kings & w.shut_in_king) && (pos.pieces[colour][ROOK] & w.shut_in_rooks)) pos.e.blockages[colour] -= 24;
+
+    i32 v = 20 * popcount(own_pawns & w.all_files & own_rank_mask(colour, 1)) +
+            15 * popcount(own_pawns & w.all_files & own_rank_mask(colour, 2)) -
+            8 * popcount(enemy_pawns & w.all_files & own_rank_mask(colour, 2)) -
+            4 * popcount(enemy_pawns & w.all_files & own_rank_mask(colour, 3)) -
+            2 * popcount(enemy_pawns & w.all_files & own_rank_mask(colour, 4));
+
+    // A wing file counts as open for the enemy when every enemy pawn on it is
+    // held by an own pawn (or there is none).
+    const u64 unheld_enemy = enemy_pawns & ~pos.e.attacks[colour][PAWN];
+    for (int i = 0; i < 3; i++) {
+        if (!(unheld_enemy & w.files[i])) v -= 12;
+        if (!(own_pawns & w.files[i])) v += missing_pawn[i];
+    }
+
+    if ((own_pawns & w.fianchetto_pawns) == w.fianchetto_pawns) {
+        if (!(bishops & w.fianchetto_bishop)) v -= 5;
+        const bool corner = (kings & w.corner_king) && (own_pawns & w.corner_pawns) == w.corner_pawns;
+        if (corner && (bishops & w.fianchetto_bishop)) v += 15;
+    }
+    return v;
+}
+
+
 }  // namespace
 
 void init_king_zones() {
@@ -137,7 +176,7 @@ i32 eval_king_safety(Position& pos) {
     const i32 danger_white = king_danger_of(e, WHITE, black_contact);
     const i32 danger_black = king_danger_of(e, BLACK, white_contact);
 
-    e.mg += eval_king_shelter(pos, WHITE) - eval_king_shelter(pos, BLACK);
+    e.mg += king_shelter<WHITE>(pos) - king_shelter<BLACK>(pos);
 
     const i32 a = king_danger_weight[WHITE] * -danger_white / 64;
     const i32 b = king_danger_weight[BLACK] * -danger_black / 64;
@@ -145,37 +184,5 @@ i32 eval_king_safety(Position& pos) {
 }
 
 i32 eval_king_shelter(Position& pos, int colour) {
-    const int king = own_square(colour, pos.king_square[colour]);
-    const int file = file_of(king), rank = rank_of(king);
-    if (rank > 1) return 0;
-    const bool king_side = file <= 2, queen_side = file >= 5;
-    if (!king_side && !queen_side) return 0;
-
-    const ShelterWing& w = shelter_wings[colour][queen_side];
-    const int enemy = colour ^ 1;
-    const u64 own_pawns = pos.pieces[colour][PAWN], enemy_pawns = pos.pieces[enemy][PAWN];
-    const u64 kings = pos.pieces[colour][KING], bishops = pos.pieces[colour][BISHOP];
-
-    if ((kings & w.shut_in_king) && (pos.pieces[colour][ROOK] & w.shut_in_rooks)) pos.e.blockages[colour] -= 24;
-
-    i32 v = 20 * popcount(own_pawns & w.all_files & own_rank_mask(colour, 1)) +
-            15 * popcount(own_pawns & w.all_files & own_rank_mask(colour, 2)) -
-            8 * popcount(enemy_pawns & w.all_files & own_rank_mask(colour, 2)) -
-            4 * popcount(enemy_pawns & w.all_files & own_rank_mask(colour, 3)) -
-            2 * popcount(enemy_pawns & w.all_files & own_rank_mask(colour, 4));
-
-    // A wing file counts as open for the enemy when every enemy pawn on it is
-    // held by an own pawn (or there is none).
-    const u64 unheld_enemy = enemy_pawns & ~pos.e.attacks[colour][PAWN];
-    for (int i = 0; i < 3; i++) {
-        if (!(unheld_enemy & w.files[i])) v -= 12;
-        if (!(own_pawns & w.files[i])) v += missing_pawn[i];
-    }
-
-    if ((own_pawns & w.fianchetto_pawns) == w.fianchetto_pawns) {
-        if (!(bishops & w.fianchetto_bishop)) v -= 5;
-        const bool corner = (kings & w.corner_king) && (own_pawns & w.corner_pawns) == w.corner_pawns;
-        if (corner && (bishops & w.fianchetto_bishop)) v += 15;
-    }
-    return v;
+    return colour == WHITE ? king_shelter<WHITE>(pos) : king_shelter<BLACK>(pos);
 }

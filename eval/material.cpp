@@ -42,8 +42,9 @@ inline i32 set_final(EvalData& e, i32 score) {
 }
 
 // The recognizers for little material, tried in order; the first that
-// answers ends the material balance.
-i32 recognize_endings(Position& pos, i32 n) {
+// answers ends the material balance. Kept out of line: most positions never
+// reach it, and inlined it would make every call save its many registers.
+[[gnu::noinline]] i32 recognize_endings(Position& pos, i32 n) {
     EvalData& e = pos.e;
     const i32 Q = piece_value[QUEEN], R = piece_value[ROOK], B = piece_value[BISHOP], N = piece_value[KNIGHT];
     const i32 WM = pos.material[WHITE], BM = pos.material[BLACK];

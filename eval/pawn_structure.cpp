@@ -4,7 +4,6 @@
 #include "eval/square_names.h"
 #include "eval/tables.h"
 #include "eval/weights.h"
-#include "eval/pawn_hash.h"
 #include "core/search_state.h"
 
 const i32 weak_count_penalty[14] = {0, 0, 5, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};
@@ -52,14 +51,9 @@ bool is_candidate(u64 own, u64 enemy, int colour, int square) {
 
 }  // namespace
 
-void eval_pawn_structure(Position& pos) {
+void score_pawn_structure(Position& pos) {
     EvalData& e = pos.e;
     i32 mg = 0, eg = 0;
-    if (probe_pawn_hash(pos.pawn_key, mg, eg)) {
-        e.pawn_mg = mg;
-        e.pawn_eg = eg;
-        return;
-    }
 
     const u64 white = pos.pieces[WHITE][PAWN], black = pos.pieces[BLACK][PAWN];
     i32 s = 0;

@@ -114,7 +114,10 @@ i32 trapped_knight_penalty(u64 enemy_pawns, int colour, int own_sq) {
 
 }  // namespace
 
-void eval_knight(Position& pos, int square, int colour) {
+// The terms of one piece, built once per colour so that every colour-dependent
+// square, mask and index folds to a constant.
+template <int colour>
+void knight_terms(Position& pos, int square) {
     EvalData& e = pos.e;
     // The trap squares carry -1 in the outpost table.
     if (add_outpost(e, colour, square, knight_outpost_pst, 3) && knight_outpost_pst[colour][square] == -1)
@@ -124,7 +127,8 @@ void eval_knight(Position& pos, int square, int colour) {
     minor_mobility_and_attack(pos, colour, set, KNIGHT);
 }
 
-void eval_bishop(Position& pos, int square, int colour) {
+template <int colour>
+void bishop_terms(Position& pos, int square) {
     EvalData& e = pos.e;
     const u64 own_pawns = pos.pieces[colour][PAWN];
 
@@ -142,7 +146,8 @@ void eval_bishop(Position& pos, int square, int colour) {
     minor_mobility_and_attack(pos, colour, set, BISHOP);
 }
 
-void eval_rook(Position& pos, int square, int colour) {
+template <int colour>
+void rook_terms(Position& pos, int square) {
     EvalData& e = pos.e;
     const int enemy = colour ^ 1;
     const int enemy_king = pos.king_square[enemy];
@@ -190,7 +195,8 @@ void eval_rook(Position& pos, int square, int colour) {
     e.rook_xray[colour] |= set;
 }
 
-void eval_queen(Position& pos, int square, int colour) {
+template <int colour>
+void queen_terms(Position& pos, int square) {
     EvalData& e = pos.e;
     const int enemy = colour ^ 1;
 
@@ -225,6 +231,28 @@ void eval_queen(Position& pos, int square, int colour) {
     }
 }
 
+template void knight_terms<WHITE>(Position&, int);
+template void knight_terms<BLACK>(Position&, int);
+template void bishop_terms<WHITE>(Position&, int);
+template void bishop_terms<BLACK>(Position&, int);
+template void rook_terms<WHITE>(Position&, int);
+template void rook_terms<BLACK>(Position&, int);
+template void queen_terms<WHITE>(Position&, int);
+template void queen_terms<BLACK>(Position&, int);
+
+void eval_knight(Position& pos, int square, int colour) {
+    colour == WHITE ? knight_terms<WHITE>(pos, square) : knight_terms<BLACK>(pos, square);
+}
+void eval_bishop(Position& pos, int square, int colour) {
+    colour == WHITE ? bishop_terms<WHITE>(pos, square) : bishop_terms<BLACK>(pos, square);
+}
+void eval_rook(Position& pos, int square, int colour) {
+    colour == WHITE ? rook_terms<WHITE>(pos, square) : rook_terms<BLACK>(pos, square);
+}
+void eval_queen(Position& pos, int square, int colour) {
+    colour == WHITE ? queen_terms<WHITE>(pos, square) : queen_terms<BLACK>(pos, square);
+}
+
 void eval_trapped_bishops(Position& pos, int colour) {
     const u64 bishops = pos.pieces[colour][BISHOP];
     constexpr u64 white_traps = trap_squares();
@@ -237,7 +265,8 @@ void eval_trapped_bishops(Position& pos, int colour) {
             pos.e.blockages[colour] += row.penalty;
 }
 
-i32 eval_piece_attacks(const Position& pos, int colour) {
+template <int colour>
+i32 piece_attacks(const Position& pos) {
     const EvalData& e = pos.e;
     const int enemy = colour ^ 1;
     const u64 p = e.attacks[colour][PAWN], m = e.minor_attacks[colour], r = e.rook_xray[colour];
@@ -252,6 +281,13 @@ i32 eval_piece_attacks(const Position& pos, int colour) {
     const u64 targets = (pos.pieces[enemy][QUEEN] | rooks | minors) & attacked & (~defended | p);
     for (u64 b = targets; b;) v += piece_value[piece_on(pos, pop_lsb(b))] / 32 + 5;
     return v;
+}
+
+template i32 piece_attacks<WHITE>(const Position&);
+template i32 piece_attacks<BLACK>(const Position&);
+
+i32 eval_piece_attacks(const Position& pos, int colour) {
+    return colour == WHITE ? piece_attacks<WHITE>(pos) : piece_attacks<BLACK>(pos);
 }
 
 int has_bishop_on(const Position& pos, int colour, int square) { return (pos.pieces[colour][BISHOP] >> square) & 1; }
