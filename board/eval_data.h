@@ -8,6 +8,7 @@ enum EvalMode : i32 { EVAL_FINAL = 0, EVAL_MATERIAL = 1, EVAL_APPROX = 2, EVAL_F
 struct EvalData {
     i32 mode;
     i32 null_ok;
+    i32 approx_score;  // what the last eval_lazy's approximation gave
     i32 material_score;
     i32 mg;
     i32 eg;

@@ -249,6 +249,7 @@ i32 eval_pawnless(Position& pos) {
 i32 eval_lazy(Position& pos, i32 alpha, i32 beta, int given, i32 value) {
     if (given) return scale_by_fifty(value, pos.fifty);
     const i32 a = eval_approx(pos);
+    pos.e.approx_score = a;
     if (alpha > 1200) return a;
     i32 v = a;
     const i64 margin = option_table[OPTION_LAZY_MARGIN].current;

@@ -116,7 +116,9 @@ int next_move(int thread, Position& pos, SearchFrame& f, const i32* margins) {
                 if ((beta < 30000 && beta > -30000) && f.depth < 1280) {
                     int k = f.depth * 4 / 256;
                     k = k < 0 ? 0 : (k > 19 ? 19 : k);
-                    if (eval_approx(pos) + margins[k] < f.beta) f.futile = 1;
+                    // The node's evaluation may have computed the approximation already.
+                    const i32 approx = f.approx_eval != SCORE_NONE ? f.approx_eval : eval_approx(pos);
+                    if (approx + margins[k] < f.beta) f.futile = 1;
                 }
                 f.pick_end = f.move_count;
                 break;

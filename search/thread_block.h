@@ -62,6 +62,7 @@ struct SearchFrame {
     i32 captured;
     i32 move_index;
     i32 static_eval;
+    i32 approx_eval;  // the node's own approximation once known, else SCORE_NONE
     i32 futile;
     i32 pick_stage;
     i32 pick_end;

@@ -118,6 +118,7 @@ i32 zw_enter(SearchContext& ctx) {
     open_frame(block, f);
     f.move_count = 255;
     f.static_eval = SCORE_NONE;
+    f.approx_eval = SCORE_NONE;
     f.futile = 0;
     f.threat = 0;
     f.pick_stage = PICK_START;
@@ -153,6 +154,7 @@ i32 zw_enter(SearchContext& ctx) {
     }
     if (may_try_null_move(block, f)) {
         f.static_eval = eval_lazy(pos, f.beta - 1, f.beta);
+        f.approx_eval = pos.e.approx_score;
         if (f.static_eval >= f.beta && pos.e.null_ok) {
             make_null_move(pos);
             f.move = NULL_MOVE;

@@ -29,6 +29,7 @@ protected:
         SearchFrame& f = node_at(fen, 1, FRAME_ZW_ENTER, 0, beta, depth);
         open_frame(block(), f);
         f.move_count = 255;
+        f.approx_eval = SCORE_NONE;
         f.pick_stage = PICK_START;
         f.best_move = hash_move;
         if (hash_move) f.moves[0] = MoveEntry{hash_move, 0};
@@ -299,6 +300,16 @@ TEST_F(SearchCoreTest, FutilityMarginsAndTheFutileFlag) {
         while (f.pick_stage != PICK_REST && next_move(0, pos(), f, futility_margins))
             f.moves[f.move_index].score = -SCORE_MATE;
         EXPECT_EQ(f.futile, c.futile) << c.depth << " " << c.below;
+    }
+    // An approximation the node's own evaluation left decides instead of a new one.
+    for (const i32 below : {131, 130}) {
+        node_at(fen, 1, FRAME_ZW_ENTER, 0, 1, 512);
+        const i32 beta = eval_approx(pos()) + 130;
+        SearchFrame& f = picker_node(fen, 0, 512, beta);
+        f.approx_eval = beta - below;
+        while (f.pick_stage != PICK_REST && next_move(0, pos(), f, futility_margins))
+            f.moves[f.move_index].score = -SCORE_MATE;
+        EXPECT_EQ(f.futile, below == 131 ? 1 : 0) << below;
     }
 }
 
