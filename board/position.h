@@ -7,6 +7,8 @@
 
 #include "core/types.h"
 #include "board/eval_data.h"
+#include "board/piece_tables.h"
+#include "board/zobrist.h"
 
 constexpr int KEY_HISTORY_SIZE = 256;
 
@@ -87,13 +89,67 @@ int count_repetitions(const Position& pos, u64 key);
 int count_in_history(const Position& pos, u64 stamped);
 void clear_position(Position& pos);
 
-// With keys: add_piece, remove_piece, move_piece. Without: put_piece, take_piece, shift_piece.
-void add_piece(Position& pos, int colour, int type, int sq);
-void remove_piece(Position& pos, int colour, int type, int sq);
-void move_piece(Position& pos, int type, int from, int to);
-void put_piece(Position& pos, int colour, int type, int sq);
-void take_piece(Position& pos, int colour, int type, int sq);
-void shift_piece(Position& pos, int type, int from, int to);
+// Placement routines, inline so that making and unmaking a move runs them
+// without calls. With keys: add_piece, remove_piece, move_piece. Without:
+// put_piece, take_piece, shift_piece.
+inline u64 piece_term(const Position& pos, int c, int t, int sq) {
+    return get_piece_key(t, c != pos.side, sq ^ (56 * c));
+}
+inline u64 pawn_term(int c, int sq) { return get_piece_key(PAWN, c, sq ^ (56 * c)); }
+
+inline void put_piece(Position& pos, int c, int t, int sq) {
+    pos.pcsq_mg[c] += pst_mg[t][c][sq];
+    pos.pcsq_eg[c] += pst_eg[t][c][sq];
+    const u64 b = u64(1) << sq;
+    pos.pieces[c][t] |= b;
+    pos.occupied[c] |= b;
+    pos.piece_count[c][t]++;
+    if (t != PAWN) pos.material[c] += piece_value[t];
+    pos.board[sq] = (c * 8 + t) << 4;
+}
+
+inline void add_piece(Position& pos, int c, int t, int sq) {
+    put_piece(pos, c, t, sq);
+    if (t == PAWN) pos.pawn_key ^= pawn_term(c, sq);
+    if (t == KING) pos.king_square[c] = sq;
+    pos.key ^= piece_term(pos, c, t, sq);
+}
+
+inline void take_piece(Position& pos, int c, int t, int sq) {
+    pos.pcsq_mg[c] -= pst_mg[t][c][sq];
+    pos.pcsq_eg[c] -= pst_eg[t][c][sq];
+    const u64 b = u64(1) << sq;
+    pos.pieces[c][t] ^= b;
+    pos.occupied[c] ^= b;
+    pos.piece_count[c][t]--;
+    if (t != PAWN) pos.material[c] -= piece_value[t];
+    pos.board[sq] = EMPTY_CELL;
+}
+
+inline void remove_piece(Position& pos, int c, int t, int sq) {
+    take_piece(pos, c, t, sq);
+    if (t == PAWN) pos.pawn_key ^= pawn_term(c, sq);
+    pos.key ^= piece_term(pos, c, t, sq);
+}
+
+inline void shift_piece(Position& pos, int t, int from, int to) {
+    const int c = pos.side;
+    pos.pcsq_mg[c] += pst_mg[t][c][to] - pst_mg[t][c][from];
+    pos.pcsq_eg[c] += pst_eg[t][c][to] - pst_eg[t][c][from];
+    const u64 b = (u64(1) << from) | (u64(1) << to);
+    pos.pieces[c][t] ^= b;
+    pos.occupied[c] ^= b;
+    if (t == KING) pos.king_square[c] = to;
+    pos.board[to] = pos.board[from];
+    pos.board[from] = EMPTY_CELL;
+}
+
+inline void move_piece(Position& pos, int t, int from, int to) {
+    const int c = pos.side;
+    pos.key ^= get_piece_key(t, 0, from ^ (56 * c)) ^ get_piece_key(t, 0, to ^ (56 * c));
+    if (t == PAWN) pos.pawn_key ^= pawn_term(c, from) ^ pawn_term(c, to);
+    shift_piece(pos, t, from, to);
+}
 
 // Appends key ^ side for the current position; counts past the array without storing.
 inline void push_key_history(Position& pos) {
