@@ -103,7 +103,15 @@ struct ListSink {
         targets = fitting(targets);
         MoveEntry* e = list + n;
         n += popcount(targets);
-        const FromScores scores(side, use_history, type, from);
+        if (use_history)
+            write_piece<true>(e, type, from, targets);
+        else
+            write_piece<false>(e, type, from, targets);
+    }
+    // The entries of piece, with the history test settled once per piece.
+    template <bool UseHistory>
+    void write_piece(MoveEntry* e, int type, int from, u64 targets) const {
+        const FromScores scores(side, UseHistory, type, from);
         while (targets) {
             int to = pop_lsb(targets);
             e->move = move_code(from, to, 0);
