@@ -81,12 +81,6 @@ inline bool is_ep_capture(const Position& pos, Move m) {
 inline bool is_king_on(const Position& pos, int colour, int sq) { return (pos.pieces[colour][KING] >> sq) & 1; }
 
 int step_square(int square, int step);
-// How often the position with this key and pos's side to move occurs among
-// the earlier entries of the key history.
-int count_repetitions(const Position& pos, u64 key);
-// The same for a position one move ahead of pos, its key already combined
-// with its side to move (the side not to move in pos).
-int count_in_history(const Position& pos, u64 stamped);
 void clear_position(Position& pos);
 
 // Placement routines, inline so that making and unmaking a move runs them
@@ -156,4 +150,32 @@ inline void push_key_history(Position& pos) {
     if (pos.key_history_count >= 0 && pos.key_history_count < KEY_HISTORY_SIZE)
         pos.key_history[pos.key_history_count] = pos.key ^ static_cast<u64>(pos.side);
     pos.key_history_count++;
+}
+
+// Counts stamped among the entries first, first - 2, ... down to the oldest
+// that can still repeat. Every entry appended flips the side to move, so every
+// second entry is a position of the same side. A capture or pawn move sets
+// fifty to 0 and no position before it can recur; null moves do not count in
+// fifty, so they widen the range by one entry each.
+inline int count_every_second(const Position& pos, u64 stamped, int first) {
+    const int oldest = pos.key_history_count - 1 - pos.fifty - pos.history_nulls;
+    // Entries past the array were counted but not stored.
+    if (first >= KEY_HISTORY_SIZE) first -= (first - KEY_HISTORY_SIZE) / 2 * 2 + 2;
+    int count = 0;
+    for (int i = first; i >= 0 && i >= oldest; i -= 2) count += pos.key_history[i] == stamped;
+    return count;
+}
+
+// The same for a position one move ahead of pos, its key already combined
+// with its side to move (the side not to move in pos).
+inline int count_in_history(const Position& pos, u64 stamped) {
+    // The position after a move would take entry key_history_count.
+    return count_every_second(pos, stamped, pos.key_history_count - 2);
+}
+
+// How often the position with this key and pos's side to move occurs among
+// the earlier entries of the key history. Inline: it runs at every node.
+inline int count_repetitions(const Position& pos, u64 key) {
+    // Entry key_history_count - 1 is pos itself and never compared.
+    return count_every_second(pos, key ^ static_cast<u64>(pos.side), pos.key_history_count - 3);
 }
