@@ -37,10 +37,28 @@ struct Pawn {
     static u64 attacks(u64 b) { return diag(b) | anti(b); }
 };
 
+// The ordering-score rule for the moves of one piece from one square: quiet
+// moves by history once it is in use, the others by the table difference
+// plus a bonus. Set up once per piece, so that each move's score is a lookup.
+struct FromScores {
+    const i8* table;
+    int from_value;
+    const i16* history;
+    bool use_history;
+
+    FromScores(int side, bool use_hist, int type, int from)
+        : table(order_pst[type][side]), from_value(table[from]), history(history_table + from * 64),
+          use_history(use_hist) {}
+
+    i16 score(int to, bool quiet, int bonus) const {
+        if (quiet && use_history) return relaxed_load(history[to]);
+        return static_cast<i16>(table[to] - from_value + bonus);
+    }
+};
+
 // The ordering score of a generated move (bonus added to the table difference).
 inline i16 order_score(int side, bool use_history, int type, int from, int to, bool quiet, int bonus) {
-    if (quiet && use_history) return relaxed_load(history_table[from * 64 + to]);
-    return static_cast<i16>(order_pst[type][side][to] - order_pst[type][side][from] + bonus);
+    return FromScores(side, use_history, type, from).score(to, quiet, bonus);
 }
 
 inline Move move_code(int from, int to, int promotion) {
@@ -72,11 +90,33 @@ struct ListSink {
     void add(int type, int from, int to, int promotion, bool quiet, int bonus = 0) {
         put(from, to, promotion, order_score(side, use_history, type, from, to, quiet, bonus));
     }
-    // A non-pawn piece to every square of a set.
+    // The targets that still fit in the list. Targets are written lowest
+    // first and a full list drops the rest, so the highest ones go.
+    u64 fitting(u64 targets) const {
+        while (popcount(targets) > MAX_MOVES - n) targets ^= bit(msb(targets));
+        return targets;
+    }
+    // A non-pawn piece to every square of a set. The entries are written
+    // through a local cursor, with no bound test per entry.
     void piece(int type, int from, u64 targets) {
+        if (!targets) return;
+        targets = fitting(targets);
+        MoveEntry* e = list + n;
+        n += popcount(targets);
+        if (use_history)
+            write_piece<true>(e, type, from, targets);
+        else
+            write_piece<false>(e, type, from, targets);
+    }
+    // The entries of piece, with the history test settled once per piece.
+    template <bool UseHistory>
+    void write_piece(MoveEntry* e, int type, int from, u64 targets) const {
+        const FromScores scores(side, UseHistory, type, from);
         while (targets) {
             int to = pop_lsb(targets);
-            add(type, from, to, 0, pos.board[to] == EMPTY_CELL);
+            e->move = move_code(from, to, 0);
+            e->score = scores.score(to, pos.board[to] == EMPTY_CELL, 0);
+            e++;
         }
     }
     void one(int type, int from, int to) { add(type, from, to, 0, pos.board[to] == EMPTY_CELL); }

@@ -96,18 +96,14 @@ void make_move(Position& pos, Move m, int& captured) {
     finish_move(pos);
 }
 
-void unmake_move(Position& pos, Move m, int captured, const UndoBlock& saved) {
-    if (m == NULL_MOVE) {
-        unmake_null_move(pos, saved.ep_square);
-        restore_undo(pos, saved);
-        return;
-    }
-    pos.key_history_count--;
-    pos.side ^= 1;
+namespace {
+
+// Takes back an en-passant capture, a castling move or a promotion. Out of
+// line, so that the common path of unmake_move needs fewer registers.
+[[gnu::noinline]] void unmake_special(Position& pos, Move m, int captured, int cell, int ep_square) {
     const int mover = pos.side, other = mover ^ 1;
     const int from = move_from(m), to = move_to(m);
-    const int cell = pos.board[to] & 0x70;
-    if (to == saved.ep_square && cell == 0x50) put_piece(pos, other, PAWN, (from & 0x38) | (to & 7));
+    if (to == ep_square && cell == 0x50) put_piece(pos, other, PAWN, (from & 0x38) | (to & 7));
     int rook_from, rook_to;
     if (cell == 0x00 && castle_rook(m, rook_from, rook_to)) shift_piece(pos, ROOK, rook_to, rook_from);
     const int promotion = move_promotion(m);
@@ -118,6 +114,29 @@ void unmake_move(Position& pos, Move m, int captured, const UndoBlock& saved) {
         shift_piece(pos, cell >> 4, to, from);
     }
     if (captured != EMPTY) put_piece(pos, other, captured, to);
+}
+
+}  // namespace
+
+void unmake_move(Position& pos, Move m, int captured, const UndoBlock& saved) {
+    if (m == NULL_MOVE) {
+        unmake_null_move(pos, saved.ep_square);
+        restore_undo(pos, saved);
+        return;
+    }
+    pos.key_history_count--;
+    pos.side ^= 1;
+    const int from = move_from(m), to = move_to(m);
+    const int cell = pos.board[to] & 0x70;
+    int rook_from, rook_to;
+    const bool special = move_promotion(m) || (cell == 0x50 && to == saved.ep_square) ||
+                         (cell == 0x00 && castle_rook(m, rook_from, rook_to));
+    if (special) {
+        unmake_special(pos, m, captured, cell, saved.ep_square);
+    } else {
+        shift_piece(pos, cell >> 4, to, from);
+        if (captured != EMPTY) put_piece(pos, pos.side ^ 1, captured, to);
+    }
     restore_undo(pos, saved);
 }
 

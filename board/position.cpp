@@ -1,8 +1,5 @@
 #include "board/position.h"
 
-#include "board/zobrist.h"
-#include "board/piece_tables.h"
-
 Position root_position;
 
 int step_square(int square, int step) {
@@ -13,30 +10,6 @@ int step_square(int square, int step) {
     int x88 = (square >> 3) * 16 + (square & 7) + dr * 16 + df;
     if (x88 & 0x88) return square;
     return square + step;
-}
-
-// Counts stamped among the entries first, first - 2, ... down to the oldest
-// that can still repeat. Every entry appended flips the side to move, so every
-// second entry is a position of the same side. A capture or pawn move sets
-// fifty to 0 and no position before it can recur; null moves do not count in
-// fifty, so they widen the range by one entry each.
-static int count_every_second(const Position& pos, u64 stamped, int first) {
-    const int oldest = pos.key_history_count - 1 - pos.fifty - pos.history_nulls;
-    // Entries past the array were counted but not stored.
-    if (first >= KEY_HISTORY_SIZE) first -= (first - KEY_HISTORY_SIZE) / 2 * 2 + 2;
-    int count = 0;
-    for (int i = first; i >= 0 && i >= oldest; i -= 2) count += pos.key_history[i] == stamped;
-    return count;
-}
-
-int count_in_history(const Position& pos, u64 stamped) {
-    // The position after a move would take entry key_history_count.
-    return count_every_second(pos, stamped, pos.key_history_count - 2);
-}
-
-int count_repetitions(const Position& pos, u64 key) {
-    // Entry key_history_count - 1 is pos itself and never compared.
-    return count_every_second(pos, key ^ static_cast<u64>(pos.side), pos.key_history_count - 3);
 }
 
 void clear_position(Position& pos) {
@@ -53,63 +26,4 @@ void clear_position(Position& pos) {
     pos.side = WHITE;
     pos.fifty = 0;
     for (int c = 0; c < 2; c++) pos.material[c] = pos.pcsq_mg[c] = pos.pcsq_eg[c] = 0;
-}
-
-static inline u64 piece_term(const Position& pos, int c, int t, int sq) {
-    return get_piece_key(t, c != pos.side, sq ^ (56 * c));
-}
-static inline u64 pawn_term(int c, int sq) { return get_piece_key(PAWN, c, sq ^ (56 * c)); }
-
-void put_piece(Position& pos, int c, int t, int sq) {
-    pos.pcsq_mg[c] += pst_mg[t][c][sq];
-    pos.pcsq_eg[c] += pst_eg[t][c][sq];
-    const u64 b = u64(1) << sq;
-    pos.pieces[c][t] |= b;
-    pos.occupied[c] |= b;
-    pos.piece_count[c][t]++;
-    if (t != PAWN) pos.material[c] += piece_value[t];
-    pos.board[sq] = (c * 8 + t) << 4;
-}
-
-void add_piece(Position& pos, int c, int t, int sq) {
-    put_piece(pos, c, t, sq);
-    if (t == PAWN) pos.pawn_key ^= pawn_term(c, sq);
-    if (t == KING) pos.king_square[c] = sq;
-    pos.key ^= piece_term(pos, c, t, sq);
-}
-
-void take_piece(Position& pos, int c, int t, int sq) {
-    pos.pcsq_mg[c] -= pst_mg[t][c][sq];
-    pos.pcsq_eg[c] -= pst_eg[t][c][sq];
-    const u64 b = u64(1) << sq;
-    pos.pieces[c][t] ^= b;
-    pos.occupied[c] ^= b;
-    pos.piece_count[c][t]--;
-    if (t != PAWN) pos.material[c] -= piece_value[t];
-    pos.board[sq] = EMPTY_CELL;
-}
-
-void remove_piece(Position& pos, int c, int t, int sq) {
-    take_piece(pos, c, t, sq);
-    if (t == PAWN) pos.pawn_key ^= pawn_term(c, sq);
-    pos.key ^= piece_term(pos, c, t, sq);
-}
-
-void shift_piece(Position& pos, int t, int from, int to) {
-    const int c = pos.side;
-    pos.pcsq_mg[c] += pst_mg[t][c][to] - pst_mg[t][c][from];
-    pos.pcsq_eg[c] += pst_eg[t][c][to] - pst_eg[t][c][from];
-    const u64 b = (u64(1) << from) | (u64(1) << to);
-    pos.pieces[c][t] ^= b;
-    pos.occupied[c] ^= b;
-    if (t == KING) pos.king_square[c] = to;
-    pos.board[to] = pos.board[from];
-    pos.board[from] = EMPTY_CELL;
-}
-
-void move_piece(Position& pos, int t, int from, int to) {
-    const int c = pos.side;
-    pos.key ^= get_piece_key(t, 0, from ^ (56 * c)) ^ get_piece_key(t, 0, to ^ (56 * c));
-    if (t == PAWN) pos.pawn_key ^= pawn_term(c, from) ^ pawn_term(c, to);
-    shift_piece(pos, t, from, to);
 }

@@ -7,6 +7,8 @@
 
 #include "core/types.h"
 #include "board/eval_data.h"
+#include "board/piece_tables.h"
+#include "board/zobrist.h"
 
 constexpr int KEY_HISTORY_SIZE = 256;
 
@@ -79,25 +81,101 @@ inline bool is_ep_capture(const Position& pos, Move m) {
 inline bool is_king_on(const Position& pos, int colour, int sq) { return (pos.pieces[colour][KING] >> sq) & 1; }
 
 int step_square(int square, int step);
-// How often the position with this key and pos's side to move occurs among
-// the earlier entries of the key history.
-int count_repetitions(const Position& pos, u64 key);
-// The same for a position one move ahead of pos, its key already combined
-// with its side to move (the side not to move in pos).
-int count_in_history(const Position& pos, u64 stamped);
 void clear_position(Position& pos);
 
-// With keys: add_piece, remove_piece, move_piece. Without: put_piece, take_piece, shift_piece.
-void add_piece(Position& pos, int colour, int type, int sq);
-void remove_piece(Position& pos, int colour, int type, int sq);
-void move_piece(Position& pos, int type, int from, int to);
-void put_piece(Position& pos, int colour, int type, int sq);
-void take_piece(Position& pos, int colour, int type, int sq);
-void shift_piece(Position& pos, int type, int from, int to);
+// Placement routines, inline so that making and unmaking a move runs them
+// without calls. With keys: add_piece, remove_piece, move_piece. Without:
+// put_piece, take_piece, shift_piece.
+inline u64 piece_term(const Position& pos, int c, int t, int sq) {
+    return get_piece_key(t, c != pos.side, sq ^ (56 * c));
+}
+inline u64 pawn_term(int c, int sq) { return get_piece_key(PAWN, c, sq ^ (56 * c)); }
+
+inline void put_piece(Position& pos, int c, int t, int sq) {
+    pos.pcsq_mg[c] += pst_mg[t][c][sq];
+    pos.pcsq_eg[c] += pst_eg[t][c][sq];
+    const u64 b = u64(1) << sq;
+    pos.pieces[c][t] |= b;
+    pos.occupied[c] |= b;
+    pos.piece_count[c][t]++;
+    if (t != PAWN) pos.material[c] += piece_value[t];
+    pos.board[sq] = (c * 8 + t) << 4;
+}
+
+inline void add_piece(Position& pos, int c, int t, int sq) {
+    put_piece(pos, c, t, sq);
+    if (t == PAWN) pos.pawn_key ^= pawn_term(c, sq);
+    if (t == KING) pos.king_square[c] = sq;
+    pos.key ^= piece_term(pos, c, t, sq);
+}
+
+inline void take_piece(Position& pos, int c, int t, int sq) {
+    pos.pcsq_mg[c] -= pst_mg[t][c][sq];
+    pos.pcsq_eg[c] -= pst_eg[t][c][sq];
+    const u64 b = u64(1) << sq;
+    pos.pieces[c][t] ^= b;
+    pos.occupied[c] ^= b;
+    pos.piece_count[c][t]--;
+    if (t != PAWN) pos.material[c] -= piece_value[t];
+    pos.board[sq] = EMPTY_CELL;
+}
+
+inline void remove_piece(Position& pos, int c, int t, int sq) {
+    take_piece(pos, c, t, sq);
+    if (t == PAWN) pos.pawn_key ^= pawn_term(c, sq);
+    pos.key ^= piece_term(pos, c, t, sq);
+}
+
+inline void shift_piece(Position& pos, int t, int from, int to) {
+    const int c = pos.side;
+    pos.pcsq_mg[c] += pst_mg[t][c][to] - pst_mg[t][c][from];
+    pos.pcsq_eg[c] += pst_eg[t][c][to] - pst_eg[t][c][from];
+    const u64 b = (u64(1) << from) | (u64(1) << to);
+    pos.pieces[c][t] ^= b;
+    pos.occupied[c] ^= b;
+    if (t == KING) pos.king_square[c] = to;
+    pos.board[to] = pos.board[from];
+    pos.board[from] = EMPTY_CELL;
+}
+
+inline void move_piece(Position& pos, int t, int from, int to) {
+    const int c = pos.side;
+    pos.key ^= get_piece_key(t, 0, from ^ (56 * c)) ^ get_piece_key(t, 0, to ^ (56 * c));
+    if (t == PAWN) pos.pawn_key ^= pawn_term(c, from) ^ pawn_term(c, to);
+    shift_piece(pos, t, from, to);
+}
 
 // Appends key ^ side for the current position; counts past the array without storing.
 inline void push_key_history(Position& pos) {
     if (pos.key_history_count >= 0 && pos.key_history_count < KEY_HISTORY_SIZE)
         pos.key_history[pos.key_history_count] = pos.key ^ static_cast<u64>(pos.side);
     pos.key_history_count++;
+}
+
+// Counts stamped among the entries first, first - 2, ... down to the oldest
+// that can still repeat. Every entry appended flips the side to move, so every
+// second entry is a position of the same side. A capture or pawn move sets
+// fifty to 0 and no position before it can recur; null moves do not count in
+// fifty, so they widen the range by one entry each.
+inline int count_every_second(const Position& pos, u64 stamped, int first) {
+    const int oldest = pos.key_history_count - 1 - pos.fifty - pos.history_nulls;
+    // Entries past the array were counted but not stored.
+    if (first >= KEY_HISTORY_SIZE) first -= (first - KEY_HISTORY_SIZE) / 2 * 2 + 2;
+    int count = 0;
+    for (int i = first; i >= 0 && i >= oldest; i -= 2) count += pos.key_history[i] == stamped;
+    return count;
+}
+
+// The same for a position one move ahead of pos, its key already combined
+// with its side to move (the side not to move in pos).
+inline int count_in_history(const Position& pos, u64 stamped) {
+    // The position after a move would take entry key_history_count.
+    return count_every_second(pos, stamped, pos.key_history_count - 2);
+}
+
+// How often the position with this key and pos's side to move occurs among
+// the earlier entries of the key history. Inline: it runs at every node.
+inline int count_repetitions(const Position& pos, u64 key) {
+    // Entry key_history_count - 1 is pos itself and never compared.
+    return count_every_second(pos, key ^ static_cast<u64>(pos.side), pos.key_history_count - 3);
 }

@@ -55,17 +55,20 @@ u64 predict_key(const Position& pos, Move m) {
     u64 g = pos.key;
     if (pos.ep_square != NO_SQUARE) g ^= get_ep_key(1, pos.ep_square & 7);
     if (c != EMPTY) g ^= get_piece_key(c, 1, to ^ (56 * o));
-    if (t == PAWN && c == EMPTY) {
-        int d = to > from ? to - from : from - to;
-        if (d == 16) {
-            if (calc_pawn_attacks(o, pos.pieces[o][PAWN]) & square_bit[(from + to) / 2])
-                g ^= get_ep_key(0, from & 7);
-        } else if (d != 8) {
-            g ^= get_piece_key(PAWN, 1, ((from & 0x38) | (to & 7)) ^ (56 * o));
+    if (t == PAWN) {
+        if (c == EMPTY) {
+            int d = to > from ? to - from : from - to;
+            if (d == 16) {
+                if (calc_pawn_attacks(o, pos.pieces[o][PAWN]) & square_bit[(from + to) / 2])
+                    g ^= get_ep_key(0, from & 7);
+            } else if (d != 8) {
+                g ^= get_piece_key(PAWN, 1, ((from & 0x38) | (to & 7)) ^ (56 * o));
+            }
         }
+    } else if (t == KING) {
+        if (m == MOVE_E1G1 || m == MOVE_E8G8) g ^= CASTLE_ROOK_SHORT;
+        if (m == MOVE_E1C1 || m == MOVE_E8C8) g ^= CASTLE_ROOK_LONG;
     }
-    if (t == KING && (m == MOVE_E1G1 || m == MOVE_E8G8)) g ^= CASTLE_ROOK_SHORT;
-    if (t == KING && (m == MOVE_E1C1 || m == MOVE_E8C8)) g ^= CASTLE_ROOK_LONG;
     const int p = move_promotion(m);
     if (p) return bswap64(g ^ get_piece_key(p, 0, to ^ (56 * s)) ^ get_piece_key(PAWN, 0, from ^ (56 * s)));
     return bswap64(g ^ get_piece_key(t, 0, to ^ (56 * s)) ^ get_piece_key(t, 0, from ^ (56 * s)));

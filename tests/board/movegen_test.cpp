@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "board/attacks.h"
 #include "board/captures.h"
 #include "board/move_check.h"
 #include "board/movegen.h"
@@ -156,8 +157,29 @@ TEST_F(MovegenTest, ListsNeverRunPastTheirEnd) {
             if (guarded[i].move != 0xABCD || guarded[i].score != 0x1234) return false;
         return true;
     };
+    // A full list keeps the first entries of the generation order: the king's
+    // moves, then each queen's (lowest square first) onto its targets lowest
+    // first. The list fills up part way through one queen's moves.
+    auto kept_in_order = [&](u64 king_targets, u64 targets) {
+        std::vector<Move> expected;
+        const int k = p.king_square[BLACK];
+        for (u64 t = king_targets; t;) expected.push_back(make_move_code(k, pop_lsb(t)));
+        for (u64 q = p.pieces[BLACK][QUEEN]; q;) {
+            const int s = pop_lsb(q);
+            for (u64 t = get_queen_attacks(s, all_occupied(p)) & targets; t;)
+                expected.push_back(make_move_code(s, pop_lsb(t)));
+        }
+        // The cut must fall inside one queen's moves.
+        if (expected.size() <= MAX_MOVES || move_from(expected[MAX_MOVES - 1]) != move_from(expected[MAX_MOVES]))
+            return false;
+        for (int i = 0; i < MAX_MOVES; i++)
+            if (guarded[i].move != expected[i]) return false;
+        return true;
+    };
+    const u64 king_reach = king_attacks[p.king_square[BLACK]] & ~king_attacks[p.king_square[WHITE]];
     EXPECT_EQ(gen_moves(p, guarded), MAX_MOVES);
     EXPECT_TRUE(untouched_tail());
+    EXPECT_TRUE(kept_in_order(king_reach & ~p.occupied[BLACK], ~p.occupied[BLACK]));
     for (int i = 0; i < MAX_MOVES; i++) EXPECT_EQ(is_pseudo_legal(p, guarded[i].move), 1);
     EXPECT_EQ(gen_legal_moves(0, p, guarded), MAX_MOVES);
     EXPECT_TRUE(untouched_tail());
@@ -166,6 +188,10 @@ TEST_F(MovegenTest, ListsNeverRunPastTheirEnd) {
     // lists every queen move too.
     EXPECT_EQ(gen_captures(p, guarded, ~p.occupied[BLACK]), MAX_MOVES);
     EXPECT_TRUE(untouched_tail());
+    // Without the pawn on b1 as a target the cut falls inside a queen's moves.
+    const u64 but_b1 = ~p.occupied[BLACK] & ~(u64(1) << 6);
+    EXPECT_EQ(gen_captures(p, guarded, but_b1), MAX_MOVES);
+    EXPECT_TRUE(kept_in_order(king_reach & p.occupied[WHITE], but_b1));
 }
 
 }  // namespace
