@@ -32,16 +32,16 @@ inline int clamp_descriptor(int d) { return d > SEE_DESCRIPTOR_MAX ? SEE_DESCRIP
 // past every battery up to the first piece that does block, and the counted
 // pieces are exactly the sliders inside it.
 [[gnu::always_inline]] inline void count_attackers(const Position& pos, int d[2], int sq, u64 clear) {
-    const u64 target = bit(sq);
     const u64 occ = all_occupied(pos);
     const u64 queens = pos.pieces[WHITE][QUEEN] | pos.pieces[BLACK][QUEEN];
     const u64 rooks = pos.pieces[WHITE][ROOK] | pos.pieces[BLACK][ROOK];
     const u64 bishops = pos.pieces[WHITE][BISHOP] | pos.pieces[BLACK][BISHOP];
 
-    // Black pawns one rank up, white pawns one rank down, on either diagonal.
+    // White pawns one rank down, black pawns one rank up, on either diagonal:
+    // where a pawn of the other colour on the target would attack.
     const u64 pawns[2] = {
-        (((target & 0xFEFEFEFEFEFEFEFEULL) >> 9) | ((target & 0x7F7F7F7F7F7F7F7FULL) >> 7)) & pos.pieces[WHITE][PAWN],
-        (((target & 0x7F7F7F7F7F7F7F7FULL) << 9) | ((target & 0xFEFEFEFEFEFEFEFEULL) << 7)) & pos.pieces[BLACK][PAWN],
+        pawn_attack_sets[BLACK][sq] & pos.pieces[WHITE][PAWN],
+        pawn_attack_sets[WHITE][sq] & pos.pieces[BLACK][PAWN],
     };
     const u64 orth = get_rook_attacks(sq, occ & ~(rooks | queens | clear));
     const u64 diag = get_bishop_attacks(sq, occ & ~(bishops | queens | pawns[WHITE] | pawns[BLACK]));
