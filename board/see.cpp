@@ -22,36 +22,45 @@ inline int cheapest(int d) {
 
 inline int clamp_descriptor(int d) { return d > SEE_DESCRIPTOR_MAX ? SEE_DESCRIPTOR_MAX : d; }
 
-// The descriptors before capping, without a pawn stepping onto an empty
-// target (the caller adds it). clear holds the pieces on the target's file that
-// no longer block it: the pawn taken en passant, or the stepping pawn.
+// What attacks a square, both colours together, for the descriptors.
 //
 // Counted pieces never block: a rook or queen on a file or rank, a bishop or
 // queen on a diagonal, and the pawn next to the target on a diagonal. So one
 // lookup per line kind, with those pieces taken out of the occupancy, reaches
 // past every battery up to the first piece that does block, and the counted
 // pieces are exactly the sliders inside it.
-[[gnu::always_inline]] inline void count_attackers(const Position& pos, int d[2], int sq, u64 clear) {
+struct Attackers {
+    u64 orth;     // along the file and rank, through counted rooks and queens
+    u64 diag;     // along the diagonals, through counted bishops, queens and pawns
+    u64 pawns[2];
+    int sq;
+};
+
+// clear holds the pieces on the target's file that no longer block it: the
+// pawn taken en passant, or the stepping pawn.
+[[gnu::always_inline]] inline Attackers find_attackers(const Position& pos, int sq, u64 clear) {
     const u64 occ = all_occupied(pos);
     const u64 queens = pos.pieces[WHITE][QUEEN] | pos.pieces[BLACK][QUEEN];
     const u64 rooks = pos.pieces[WHITE][ROOK] | pos.pieces[BLACK][ROOK];
     const u64 bishops = pos.pieces[WHITE][BISHOP] | pos.pieces[BLACK][BISHOP];
-
+    Attackers a;
+    a.sq = sq;
     // White pawns one rank down, black pawns one rank up, on either diagonal:
     // where a pawn of the other colour on the target would attack.
-    const u64 pawns[2] = {
-        pawn_attack_sets[BLACK][sq] & pos.pieces[WHITE][PAWN],
-        pawn_attack_sets[WHITE][sq] & pos.pieces[BLACK][PAWN],
-    };
-    const u64 orth = get_rook_attacks(sq, occ & ~(rooks | queens | clear));
-    const u64 diag = get_bishop_attacks(sq, occ & ~(bishops | queens | pawns[WHITE] | pawns[BLACK]));
-    const u64 minors = knight_attacks[sq];
-    for (int c = WHITE; c <= BLACK; c++) {
-        const u64* p = pos.pieces[c];
-        d[c] = 16 * popcount((minors & p[KNIGHT]) | (diag & p[BISHOP])) + 64 * popcount(pawns[c]) +
-               4 * popcount(orth & p[ROOK]) + 2 * popcount((orth | diag) & p[QUEEN]) +
-               ((king_attacks[sq] & p[KING]) ? 1 : 0);
-    }
+    a.pawns[WHITE] = pawn_attack_sets[BLACK][sq] & pos.pieces[WHITE][PAWN];
+    a.pawns[BLACK] = pawn_attack_sets[WHITE][sq] & pos.pieces[BLACK][PAWN];
+    a.orth = get_rook_attacks(sq, occ & ~(rooks | queens | clear));
+    a.diag = get_bishop_attacks(sq, occ & ~(bishops | queens | a.pawns[WHITE] | a.pawns[BLACK]));
+    return a;
+}
+
+// One colour's descriptor before capping, without a pawn stepping onto an
+// empty target (the caller adds it).
+[[gnu::always_inline]] inline int weigh(const Position& pos, const Attackers& a, int c) {
+    const u64* p = pos.pieces[c];
+    return 16 * popcount((knight_attacks[a.sq] & p[KNIGHT]) | (a.diag & p[BISHOP])) + 64 * popcount(a.pawns[c]) +
+           4 * popcount(a.orth & p[ROOK]) + 2 * popcount((a.orth | a.diag) & p[QUEEN]) +
+           ((king_attacks[a.sq] & p[KING]) ? 1 : 0);
 }
 
 // The pawn of the side to move that could step onto the empty target sq, or 0.
@@ -110,7 +119,9 @@ void collect_attackers(const Position& pos, int d[2], int sq) {
         clear = stepping_pawn(pos, sq);
         stepper = clear ? 64 : 0;
     }
-    count_attackers(pos, d, sq, clear);
+    const Attackers a = find_attackers(pos, sq, clear);
+    d[WHITE] = weigh(pos, a, WHITE);
+    d[BLACK] = weigh(pos, a, BLACK);
     d[pos.side] += stepper;
     d[WHITE] = clamp_descriptor(d[WHITE]);
     d[BLACK] = clamp_descriptor(d[BLACK]);
@@ -132,8 +143,10 @@ int compute_see(const Position& pos, Move m) {
         clear = bit(from);
         stepper = 64;
     }
-    int d[2];
-    count_attackers(pos, d, to, clear);
-    d[s] += stepper;
-    return v + see_table[type][clamp_descriptor(d[s])][clamp_descriptor(d[s ^ 1])];
+    const Attackers a = find_attackers(pos, to, clear);
+    // Nothing to recapture: every table entry without an enemy attacker is 0.
+    const int other = weigh(pos, a, s ^ 1);
+    if (other == 0) return v;
+    const int own = weigh(pos, a, s) + stepper;
+    return v + see_table[type][clamp_descriptor(own)][clamp_descriptor(other)];
 }
