@@ -1,7 +1,5 @@
 #include "board/attacks.h"
 
-#include "board/position.h"
-
 const u64 square_bit[66] = {
 #define B8(n) u64(1) << (n), u64(1) << (n + 1), u64(1) << (n + 2), u64(1) << (n + 3), \
               u64(1) << (n + 4), u64(1) << (n + 5), u64(1) << (n + 6), u64(1) << (n + 7)
@@ -24,6 +22,7 @@ u64 anti_diagonals[15];
 u64 king_attacks[64];
 u64 knight_attacks[64];
 u64 rook_rays[64];
+u64 pawn_attack_sets[2][64];
 u8 first_rank_attacks[64][8];
 u64 queen_side_files;
 u64 king_side_files;
@@ -147,6 +146,8 @@ void init_bitboards() {
         const u64 h2 = (b >> 2) & 0x3F3F3F3F3F3F3F3FULL, a2 = (b << 2) & 0xFCFCFCFCFCFCFCFCULL;
         knight_attacks[sq] = ((h1 | a1) << 16) | ((h1 | a1) >> 16) | ((h2 | a2) << 8) | ((h2 | a2) >> 8);
         rook_rays[sq] = rank_mask[sq >> 3] ^ file_mask[sq & 7];
+        pawn_attack_sets[WHITE][sq] = calc_pawn_attacks(WHITE, b);
+        pawn_attack_sets[BLACK][sq] = calc_pawn_attacks(BLACK, b);
     }
     for (int inner = 0; inner < 64; inner++) {
         const int occ = inner << 1;
@@ -205,16 +206,4 @@ void init_magics() {
 u64 get_rank_attacks(int sq, u64 occ) {
     const int shift = sq & 0x38;
     return u64(first_rank_attacks[((occ >> shift) >> 1) & 63][sq & 7]) << shift;
-}
-
-bool is_attacked(const Position& pos, int c, int sq) {
-    if (calc_pawn_attacks(c, pos.pieces[c][PAWN]) & square_bit[sq]) return true;
-    if (knight_attacks[sq] & pos.pieces[c][KNIGHT]) return true;
-    if (king_attacks[sq] & pos.pieces[c][KING]) return true;
-    const u64 occ = pos.occupied[WHITE] | pos.occupied[BLACK];
-    const u64 rq = pos.pieces[c][ROOK] | pos.pieces[c][QUEEN];
-    if ((rq & rook_magics[sq].rays) && (get_rook_attacks(sq, occ) & rq)) return true;
-    const u64 bq = pos.pieces[c][BISHOP] | pos.pieces[c][QUEEN];
-    if ((bq & bishop_magics[sq].rays) && (get_bishop_attacks(sq, occ) & bq)) return true;
-    return false;
 }

@@ -2,9 +2,8 @@
 // magic-multiplication lookups for rooks and bishops.
 #pragma once
 
+#include "board/position.h"
 #include "core/types.h"
-
-struct Position;
 
 struct MagicEntry {
     u64* attacks;
@@ -27,6 +26,7 @@ extern u64 anti_diagonals[15];
 extern u64 king_attacks[64];
 extern u64 knight_attacks[64];
 extern u64 rook_rays[64];
+extern u64 pawn_attack_sets[2][64];  // [colour][square]: what a pawn of that colour there attacks
 extern u8 first_rank_attacks[64][8];
 extern u64 queen_side_files;
 extern u64 king_side_files;
@@ -59,7 +59,19 @@ inline u64 calc_pawn_attacks(int colour, u64 p) {
     return ((p >> 7) & 0x00FEFEFEFEFEFEFEULL) | ((p >> 9) & 0x007F7F7F7F7F7F7FULL);
 }
 
-bool is_attacked(const Position& pos, int colour, int sq);
+// Inlined: the search asks it at every node (is the king in check, can it be taken).
+inline bool is_attacked(const Position& pos, int c, int sq) {
+    // c's pawns that attack sq stand where a pawn of the other colour on sq would attack.
+    if (pawn_attack_sets[c ^ 1][sq] & pos.pieces[c][PAWN]) return true;
+    if (knight_attacks[sq] & pos.pieces[c][KNIGHT]) return true;
+    if (king_attacks[sq] & pos.pieces[c][KING]) return true;
+    const u64 occ = pos.occupied[WHITE] | pos.occupied[BLACK];
+    const u64 rq = pos.pieces[c][ROOK] | pos.pieces[c][QUEEN];
+    if ((rq & rook_magics[sq].rays) && (get_rook_attacks(sq, occ) & rq)) return true;
+    const u64 bq = pos.pieces[c][BISHOP] | pos.pieces[c][QUEEN];
+    if ((bq & bishop_magics[sq].rays) && (get_bishop_attacks(sq, occ) & bq)) return true;
+    return false;
+}
 
 // Attack sets computed by walking the rays; slow, for start-up and tests.
 u64 slow_rook_attacks(int sq, u64 occ);

@@ -73,47 +73,6 @@ int is_pseudo_legal(const Position& pos, Move m) {
     }
 }
 
-int gives_check(const Position& pos, Move m) {
-    const int us = pos.side;
-    const int from = move_from(m), to = move_to(m);
-    const int type = cell_type(pos.board[from]);
-    u64 occ = (all_occupied(pos) | bit(to)) & ~bit(from);
-    if (type == PAWN && to == pos.ep_square) occ &= ~bit((from & 0x38) | (to & 7));
-
-    const int ek = pos.king_square[us ^ 1];
-    const u64 r = get_rook_attacks(ek, occ);
-    const u64 b = get_bishop_attacks(ek, occ);
-
-    switch (type) {
-    case KING: {
-        // Castling: the rook's landing square seen from the enemy king.
-        const int rook_to = m == MOVE_E1G1 ? 2 : m == MOVE_E1C1 ? 4 : m == MOVE_E8G8 ? 58 : m == MOVE_E8C8 ? 60 : -1;
-        if (rook_to >= 0 && from == (us == WHITE ? 3 : 59) && (r & bit(rook_to))) return 1;
-        break;
-    }
-    case QUEEN:
-        if ((r | b) & bit(to)) return 1;
-        break;
-    case ROOK:
-        if (r & bit(to)) return 1;
-        break;
-    case BISHOP:
-        if (b & bit(to)) return 1;
-        break;
-    case KNIGHT:
-        if (knight_attacks[to] & bit(ek)) return 1;
-        break;
-    case PAWN:
-        if (calc_pawn_attacks(us, bit(to)) & bit(ek)) return 1;
-        break;
-    default:
-        break;
-    }
-    if (r & (pos.pieces[us][ROOK] | pos.pieces[us][QUEEN])) return 1;
-    if (b & (pos.pieces[us][BISHOP] | pos.pieces[us][QUEEN])) return 1;
-    return 0;
-}
-
 int is_tactical(const Position& pos, Move m) {
     if (is_capture(pos, m)) return 1;
     if (is_ep_capture(pos, m)) return 1;

@@ -22,87 +22,63 @@ inline int cheapest(int d) {
 
 inline int clamp_descriptor(int d) { return d > SEE_DESCRIPTOR_MAX ? SEE_DESCRIPTOR_MAX : d; }
 
-// Counts the sliders of one line kind through sq, batteries included: each
-// pass looks along the line past the pieces already counted. line_attacks is
-// get_rook_attacks or get_bishop_attacks; mask keeps the one line.
-// Inlined: four calls per exchange share their loads and skip the call overhead.
-template <u64 (*LineAttacks)(int, u64)>
-[[gnu::always_inline]] inline void count_line(const Position& pos, int d[2], int sq, u64 mask, int slider, int weight, u64& transparent) {
-    // Most lines hold no slider of either side: nothing to look along.
-    const u64 sliders = pos.pieces[WHITE][slider] | pos.pieces[WHITE][QUEEN] | pos.pieces[BLACK][slider] |
-                        pos.pieces[BLACK][QUEEN];
-    if ((sliders & mask & ~transparent) == 0) return;
-    const u64 all = all_occupied(pos) & ~bit(sq);
-    for (;;) {
-        u64 seen = LineAttacks(sq, all & ~transparent) & mask & ~transparent;
-        u64 found = 0;
-        for (int c = WHITE; c <= BLACK; c++) {
-            u64 s = seen & pos.pieces[c][slider];
-            u64 q = seen & pos.pieces[c][QUEEN];
-            d[c] += weight * popcount(s) + 2 * popcount(q);
-            found |= s | q;
-        }
-        if (!found) return;
-        transparent |= found;
-    }
+// What attacks a square, both colours together, for the descriptors.
+//
+// Counted pieces never block: a rook or queen on a file or rank, a bishop or
+// queen on a diagonal, and the pawn next to the target on a diagonal. So one
+// lookup per line kind, with those pieces taken out of the occupancy, reaches
+// past every battery up to the first piece that does block, and the counted
+// pieces are exactly the sliders inside it.
+struct Attackers {
+    u64 orth;     // along the file and rank, through counted rooks and queens
+    u64 diag;     // along the diagonals, through counted bishops, queens and pawns
+    u64 pawns[2];
+    int sq;
+};
+
+// clear holds the pieces on the target's file that no longer block it: the
+// pawn taken en passant, or the stepping pawn.
+[[gnu::always_inline]] inline Attackers find_attackers(const Position& pos, int sq, u64 clear) {
+    const u64 occ = all_occupied(pos);
+    const u64 queens = pos.pieces[WHITE][QUEEN] | pos.pieces[BLACK][QUEEN];
+    const u64 rooks = pos.pieces[WHITE][ROOK] | pos.pieces[BLACK][ROOK];
+    const u64 bishops = pos.pieces[WHITE][BISHOP] | pos.pieces[BLACK][BISHOP];
+    Attackers a;
+    a.sq = sq;
+    // White pawns one rank down, black pawns one rank up, on either diagonal:
+    // where a pawn of the other colour on the target would attack.
+    a.pawns[WHITE] = pawn_attack_sets[BLACK][sq] & pos.pieces[WHITE][PAWN];
+    a.pawns[BLACK] = pawn_attack_sets[WHITE][sq] & pos.pieces[BLACK][PAWN];
+    a.orth = get_rook_attacks(sq, occ & ~(rooks | queens | clear));
+    a.diag = get_bishop_attacks(sq, occ & ~(bishops | queens | a.pawns[WHITE] | a.pawns[BLACK]));
+    return a;
 }
 
-// The descriptors before capping; stepper is the square of the pawn of the
-// side to move counted as stepping onto an empty target (-1 when none).
-void collect_raw(const Position& pos, int d[2], int sq, int& stepper) {
+// One colour's descriptor before capping, without a pawn stepping onto an
+// empty target (the caller adds it).
+[[gnu::always_inline]] inline int weigh(const Position& pos, const Attackers& a, int c) {
+    const u64* p = pos.pieces[c];
+    return 16 * popcount((knight_attacks[a.sq] & p[KNIGHT]) | (a.diag & p[BISHOP])) + 64 * popcount(a.pawns[c]) +
+           4 * popcount(a.orth & p[ROOK]) + 2 * popcount((a.orth | a.diag) & p[QUEEN]) +
+           ((king_attacks[a.sq] & p[KING]) ? 1 : 0);
+}
+
+// The pawn of the side to move that could step onto the empty target sq, or 0.
+inline u64 stepping_pawn(const Position& pos, int sq) {
     const int s = pos.side;
     const u64 target = bit(sq);
-    stepper = -1;
-    for (int c = WHITE; c <= BLACK; c++)
-        d[c] = 16 * popcount(knight_attacks[sq] & pos.pieces[c][KNIGHT]) + ((king_attacks[sq] & pos.pieces[c][KING]) ? 1 : 0);
-
-    u64 transparent = 0;
-    if (sq == pos.ep_square) {
-        transparent |= bit(s == WHITE ? sq - 8 : sq + 8);
-    } else if (pos.board[sq] == EMPTY_CELL) {
-        const u64 pawns = pos.pieces[s][PAWN];
-        const u64 occ = all_occupied(pos);
-        // The squares one and two behind the target from the mover's view.
-        const u64 one = s == WHITE ? target >> 8 : target << 8;
-        const u64 two = s == WHITE ? target >> 16 : target << 16;
-        const int fourth_rank = s == WHITE ? 3 : 4;
-        u64 pawn = 0;
-        if (pawns & one)
-            pawn = one;
-        else if (!(occ & one) && rank_of(sq) == fourth_rank && (pawns & two))
-            pawn = two;
-        if (pawn) {
-            d[s] += 64;
-            transparent |= pawn;
-            stepper = lsb(pawn);
-        }
-    }
-
-    count_line<get_rook_attacks>(pos, d, sq, file_mask[file_of(sq)], ROOK, 4, transparent);
-    count_line<get_rook_attacks>(pos, d, sq, rank_mask[rank_of(sq)], ROOK, 4, transparent);
-
-    // Pawns on the first diagonal: black one rank up towards the a-file, white
-    // one rank down towards the h-file.
-    {
-        u64 b = ((target & 0x7F7F7F7F7F7F7F7FULL) << 9) & pos.pieces[BLACK][PAWN];
-        u64 w = ((target & 0xFEFEFEFEFEFEFEFEULL) >> 9) & pos.pieces[WHITE][PAWN];
-        d[BLACK] += 64 * popcount(b);
-        d[WHITE] += 64 * popcount(w);
-        transparent |= b | w;
-    }
-    count_line<get_bishop_attacks>(pos, d, sq, diagonals[rank_of(sq) - file_of(sq) + 7], BISHOP, 16, transparent);
-
-    // Second diagonal: black one rank up towards the h-file, white one rank
-    // down towards the a-file.
-    {
-        u64 b = ((target & 0xFEFEFEFEFEFEFEFEULL) << 7) & pos.pieces[BLACK][PAWN];
-        u64 w = ((target & 0x7F7F7F7F7F7F7F7FULL) >> 7) & pos.pieces[WHITE][PAWN];
-        d[BLACK] += 64 * popcount(b);
-        d[WHITE] += 64 * popcount(w);
-        transparent |= b | w;
-    }
-    count_line<get_bishop_attacks>(pos, d, sq, anti_diagonals[rank_of(sq) + file_of(sq)], BISHOP, 16, transparent);
+    const u64 pawns = pos.pieces[s][PAWN];
+    // The squares one and two behind the target from the mover's view.
+    const u64 one = s == WHITE ? target >> 8 : target << 8;
+    const u64 two = s == WHITE ? target >> 16 : target << 16;
+    const int fourth_rank = s == WHITE ? 3 : 4;
+    if (pawns & one) return one;
+    if (!(all_occupied(pos) & one) && rank_of(sq) == fourth_rank && (pawns & two)) return two;
+    return 0;
 }
+
+// The pawn taken when a pawn of the side to move captures en passant on sq.
+inline u64 ep_victim(const Position& pos, int sq) { return bit(pos.side == WHITE ? sq - 8 : sq + 8); }
 
 }  // namespace
 
@@ -135,8 +111,18 @@ void init_see_table() {
 }
 
 void collect_attackers(const Position& pos, int d[2], int sq) {
-    int stepper;
-    collect_raw(pos, d, sq, stepper);
+    u64 clear = 0;
+    int stepper = 0;
+    if (sq == pos.ep_square)
+        clear = ep_victim(pos, sq);
+    else if (pos.board[sq] == EMPTY_CELL) {
+        clear = stepping_pawn(pos, sq);
+        stepper = clear ? 64 : 0;
+    }
+    const Attackers a = find_attackers(pos, sq, clear);
+    d[WHITE] = weigh(pos, a, WHITE);
+    d[BLACK] = weigh(pos, a, BLACK);
+    d[pos.side] += stepper;
     d[WHITE] = clamp_descriptor(d[WHITE]);
     d[BLACK] = clamp_descriptor(d[BLACK]);
 }
@@ -146,26 +132,21 @@ int compute_see(const Position& pos, Move m) {
     const int s = pos.side;
     const int type = cell_type(pos.board[from]);
     const int v = see_value[cell_type(pos.board[to])];
-    int d[2];
-    int stepper;
-    collect_raw(pos, d, to, stepper);
-
-    // A pawn that could only step onto the target no longer defends it once the
-    // mover stands there, nor do the rooks and queens lined up behind it.
-    if (stepper >= 0 && stepper != from) {
-        d[s] -= 64;
-        const int step = s == WHITE ? -8 : 8;  // away from the target
-        for (int sq = stepper + step; sq >= 0 && sq < 64; sq += step) {
-            int cell = pos.board[sq];
-            if (cell == EMPTY_CELL) continue;
-            int t = cell_type(cell);
-            if (t == QUEEN)
-                d[cell_colour(cell)] -= 2;
-            else if (t == ROOK)
-                d[cell_colour(cell)] -= 4;
-            else
-                break;
-        }
+    // A pawn that could only step onto the target defends it only when it is
+    // the mover: once another piece stands there it can no longer step, and it
+    // blocks the rooks and queens lined up behind it.
+    u64 clear = 0;
+    int stepper = 0;
+    if (to == pos.ep_square) {
+        clear = ep_victim(pos, to);
+    } else if (pos.board[to] == EMPTY_CELL && stepping_pawn(pos, to) == bit(from)) {
+        clear = bit(from);
+        stepper = 64;
     }
-    return v + see_table[type][clamp_descriptor(d[s])][clamp_descriptor(d[s ^ 1])];
+    const Attackers a = find_attackers(pos, to, clear);
+    // Nothing to recapture: every table entry without an enemy attacker is 0.
+    const int other = weigh(pos, a, s ^ 1);
+    if (other == 0) return v;
+    const int own = weigh(pos, a, s) + stepper;
+    return v + see_table[type][clamp_descriptor(own)][clamp_descriptor(other)];
 }
