@@ -3,9 +3,13 @@
 #pragma once
 
 #include <climits>
+#include <cstring>
 
 #include "board/attacks.h"
 #include "board/position.h"
+#include "core/option_values.h"
+#include "core/relaxed.h"
+#include "search/root_state.h"
 #include "search/thread_block.h"
 
 // A state step either pushed a child (the loop goes on with it), stopped the
@@ -20,9 +24,48 @@ struct SearchContext {
     bool publish;        // thread 0 keeps its stack's view for helpers
 };
 
-void push_child(SearchContext& ctx, i32 child_state, i32 resume_state, i32 alpha, i32 beta, i32 node_type,
-                i32 extension, i32 extra_checks = 0);
-void open_frame(ThreadBlock& block, SearchFrame& frame);
+// What a push shows outside the stack: the helpers' view of thread 0's
+// frames and the current line.
+void report_child_push(SearchContext& ctx);
+// Inline: every node but the root is pushed through here.
+inline void push_child(SearchContext& ctx, i32 child_state, i32 resume_state, i32 alpha, i32 beta, i32 node_type,
+                       i32 extension, i32 extra_checks = 0) {
+    ThreadBlock& block = *ctx.block;
+    SearchFrame& parent = block.frames[block.ply];
+    parent.state = resume_state;
+    block.ply++;
+    SearchFrame& child = block.frames[block.ply];
+    child.depth = parent.depth - ONE_PLY;
+    child.ext_sum = parent.ext_sum;
+    child.qs_checks = parent.qs_checks + extra_checks;
+    child.alpha = alpha;
+    child.beta = beta;
+    child.node_type = node_type;
+    // The frame past the last node only holds the ply-limit step.
+    child.state = block.ply >= MAX_PLY ? FRAME_QS_ENTER : child_state;
+    const i32 room = relaxed_load(extension_budget) - child.ext_sum;
+    const i32 granted = extension < room ? extension : room;
+    child.depth += granted;
+    child.ext_sum += granted;
+    if (ctx.publish || option_value(OPTION_SHOW_CURRLINE)) report_child_push(ctx);
+}
+inline void open_frame(ThreadBlock& block, SearchFrame& frame) {
+    const int ply = block.ply;
+    // A list starts past its parent's list (or its reservation while the
+    // parent has not generated), rounded down to 64 bytes, plus a gap.
+    std::size_t offset = 0;
+    if (ply > 0) {
+        const SearchFrame& parent = block.frames[ply - 1];
+        offset = static_cast<std::size_t>(parent.moves - block.move_arena) * sizeof(MoveEntry) +
+                 static_cast<std::size_t>(parent.move_count) * sizeof(MoveEntry);
+    }
+    offset = (offset & ~std::size_t(63)) + 256;
+    static_assert(FRAME_COUNT * FRAME_LIST_BYTES + 256 <= MOVE_ARENA_BYTES - MAX_MOVES * sizeof(MoveEntry));
+    frame.moves = block.move_arena + offset / sizeof(MoveEntry);
+    frame.best = -SCORE_MATE;
+    frame.best_move = 0;
+    std::memcpy(&frame.saved_key, &block.pos.key, sizeof(UndoBlock));
+}
 bool is_draw_position(const Position& pos);
 // The side to move could capture the enemy king.
 inline bool is_illegal_position(const Position& pos) {

@@ -1,7 +1,5 @@
 #include "search/search.h"
 
-#include <cstring>
-
 #include "eval/endgame.h"
 #include "core/option_values.h"
 #include "search/helper_search.h"
@@ -32,24 +30,6 @@ void extend_for_replies(SearchFrame& frame, int replies) {
     else if (replies <= 3) add_extension(frame, 256 - 64 * replies);
 }
 
-void open_frame(ThreadBlock& block, SearchFrame& frame) {
-    const int ply = block.ply;
-    // A list starts past its parent's list (or its reservation while the
-    // parent has not generated), rounded down to 64 bytes, plus a gap.
-    std::size_t offset = 0;
-    if (ply > 0) {
-        const SearchFrame& parent = block.frames[ply - 1];
-        offset = static_cast<std::size_t>(parent.moves - block.move_arena) * sizeof(MoveEntry) +
-                 static_cast<std::size_t>(parent.move_count) * sizeof(MoveEntry);
-    }
-    offset = (offset & ~std::size_t(63)) + 256;
-    static_assert(FRAME_COUNT * FRAME_LIST_BYTES + 256 <= MOVE_ARENA_BYTES - MAX_MOVES * sizeof(MoveEntry));
-    frame.moves = block.move_arena + offset / sizeof(MoveEntry);
-    frame.best = -SCORE_MATE;
-    frame.best_move = 0;
-    std::memcpy(&frame.saved_key, &block.pos.key, sizeof(UndoBlock));
-}
-
 bool is_draw_position(const Position& pos) { return count_repetitions(pos, pos.key) >= 1 || is_known_draw(pos); }
 
 bool count_node_and_test_stop(SearchContext& ctx, bool quiescence) {
@@ -60,25 +40,8 @@ bool count_node_and_test_stop(SearchContext& ctx, bool quiescence) {
     return check_stop(ctx.thread) != 0;
 }
 
-void push_child(SearchContext& ctx, i32 child_state, i32 resume_state, i32 alpha, i32 beta, i32 node_type,
-                i32 extension, i32 extra_checks) {
+void report_child_push(SearchContext& ctx) {
     ThreadBlock& block = *ctx.block;
-    SearchFrame& parent = block.frames[block.ply];
-    parent.state = resume_state;
-    block.ply++;
-    SearchFrame& child = block.frames[block.ply];
-    child.depth = parent.depth - ONE_PLY;
-    child.ext_sum = parent.ext_sum;
-    child.qs_checks = parent.qs_checks + extra_checks;
-    child.alpha = alpha;
-    child.beta = beta;
-    child.node_type = node_type;
-    // The frame past the last node only holds the ply-limit step.
-    child.state = block.ply >= MAX_PLY ? FRAME_QS_ENTER : child_state;
-    const i32 room = relaxed_load(extension_budget) - child.ext_sum;
-    const i32 granted = extension < room ? extension : room;
-    child.depth += granted;
-    child.ext_sum += granted;
     if (ctx.publish) publish_main_frame(block, block.ply - 1);
     // Helpers print nothing.
     if (option_value(OPTION_SHOW_CURRLINE) && ctx.thread == 0) report_currline(ctx.thread, 1);
