@@ -141,7 +141,6 @@ i32 king_shelter(Position& pos) {
     return v;
 }
 
-
 }  // namespace
 
 void init_king_zones() {

@@ -49,6 +49,8 @@ inline void push_child(SearchContext& ctx, i32 child_state, i32 resume_state, i3
     child.ext_sum += granted;
     if (ctx.publish || option_value(OPTION_SHOW_CURRLINE)) report_child_push(ctx);
 }
+
+// Places the node's list past its parent's and saves the position's undo words.
 inline void open_frame(ThreadBlock& block, SearchFrame& frame) {
     const int ply = block.ply;
     // A list starts past its parent's list (or its reservation while the
@@ -66,6 +68,7 @@ inline void open_frame(ThreadBlock& block, SearchFrame& frame) {
     frame.best_move = 0;
     std::memcpy(&frame.saved_key, &block.pos.key, sizeof(UndoBlock));
 }
+
 bool is_draw_position(const Position& pos);
 // The side to move could capture the enemy king.
 inline bool is_illegal_position(const Position& pos) {
