@@ -1,9 +1,13 @@
-// Asks the system to back a large table with transparent huge pages, where it
-// offers them: fewer page faults on first touch and fewer TLB misses after.
+// Memory for the large tables (transposition table, book): zeroed by the
+// system, in transparent huge pages where it offers them, so that first
+// touches cost fewer page faults and later ones fewer TLB misses.
 #pragma once
 
 #include <cstddef>
 
-// Advises the whole 2 MB pages inside [memory, memory + bytes); a no-op where
-// the system has no such advice. Nothing in the range is touched.
-void advise_huge_pages(void* memory, std::size_t bytes);
+// Zeroed memory of bytes, nothing in it touched, or null when the system has
+// none to give. Memory of 2 MB and more starts on a 2 MB boundary and is
+// advised for huge pages.
+void* allocate_table(std::size_t bytes);
+// Releases what allocate_table gave, with the same byte count; null is ignored.
+void release_table(void* memory, std::size_t bytes);

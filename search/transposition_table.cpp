@@ -1,6 +1,6 @@
 #include "search/transposition_table.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "core/option_values.h"
@@ -15,12 +15,11 @@ u64 hash_mask = 0;
 u64 hash_used = 0;
 u8 hash_dirty = 0;
 
-static void* calloc_entries(std::size_t entries) {
-    void* table = std::calloc(entries, sizeof(HashEntry));
-    if (table != nullptr) advise_huge_pages(table, entries * sizeof(HashEntry));
-    return table;
+void* allocate_tt_entries(std::size_t entries) {
+    if (entries > SIZE_MAX / sizeof(HashEntry)) return nullptr;
+    return allocate_table(entries * sizeof(HashEntry));
 }
-void* (*tt_allocate)(std::size_t entries) = calloc_entries;
+void* (*tt_allocate)(std::size_t entries) = allocate_tt_entries;
 
 i32 probe_tt(int thread, const Position& pos, const SearchFrame& frame, i32 alpha, i32 beta, Move& move) {
     if (hash_entries == 0) return SCORE_NONE;
@@ -64,7 +63,7 @@ void store_tt(int thread, const Position& pos, const SearchFrame& frame, i32 sco
 }
 
 void free_tt() {
-    std::free(hash_table);
+    release_table(hash_table, hash_entries * sizeof(HashEntry));
     hash_table = nullptr;
     hash_dirty = 0;
     hash_entries = 0;
@@ -95,7 +94,7 @@ void resize_tt() {
             table[key & (n - 1)] = e;
         }
     }
-    std::free(hash_table);
+    release_table(hash_table, hash_entries * sizeof(HashEntry));
     hash_table = table;
     hash_entries = n;
     hash_mask = n - 1;

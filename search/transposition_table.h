@@ -30,9 +30,10 @@ extern u64 hash_used;
 // a table still 0 reads as all zero and needs no clearing.
 extern u8 hash_dirty;
 
-// The allocator resize_tt uses: zero-filled memory or null. Tests replace it
-// to make an allocation fail.
+// The allocator resize_tt uses: zero-filled memory from allocate_table, or
+// null. Tests replace it to make an allocation fail.
 extern void* (*tt_allocate)(std::size_t entries);
+void* allocate_tt_entries(std::size_t entries);
 
 inline u64 tt_check_word(u64 key, i32 side, i32 score, u32 move, u32 depth, u32 bound) {
     return key ^ static_cast<u64>(side) ^ static_cast<u64>(static_cast<i64>(static_cast<i16>(score))) ^ move ^ depth ^

@@ -195,7 +195,7 @@ void* refuse_allocation(std::size_t) { return nullptr; }
 TEST_F(TranspositionTableTest, FailedAllocationLeavesNoTable) {
     tt_allocate = refuse_allocation;
     set_option_value(OPTION_HASH, "16");
-    tt_allocate = [](std::size_t entries) -> void* { return std::calloc(entries, sizeof(HashEntry)); };
+    tt_allocate = allocate_tt_entries;
     EXPECT_EQ(hash_table, nullptr);
     EXPECT_EQ(hash_entries, 0u);
     EXPECT_EQ(hash_mask, 0u);
