@@ -5,6 +5,7 @@
 
 #include "core/option_values.h"
 #include "platform/huge_pages.h"
+#include "platform/page_warmer.h"
 #include "search/root_state.h"
 #include "core/search_state.h"
 #include "search/thread_block.h"
@@ -63,6 +64,7 @@ void store_tt(int thread, const Position& pos, const SearchFrame& frame, i32 sco
 }
 
 void free_tt() {
+    stop_warming(hash_table);
     release_table(hash_table, hash_entries * sizeof(HashEntry));
     hash_table = nullptr;
     hash_dirty = 0;
@@ -78,6 +80,7 @@ void resize_tt() {
         free_tt();
         return;
     }
+    stop_warming(hash_table);
     // An unwritten table has nothing to carry over, and copying its zeros
     // would only fault in the new table's pages.
     if (!hash_dirty) {
@@ -98,11 +101,18 @@ void resize_tt() {
     hash_table = table;
     hash_entries = n;
     hash_mask = n - 1;
+    // The pages come in beside the search rather than inside its clock; the
+    // entries just carried over are not disturbed.
+    warm_pages(hash_table, n * sizeof(HashEntry));
 }
 
 void clear_tt() {
     hash_used = 0;
-    // Zeroing an untouched table would only fault in its pages.
-    if (hash_table != nullptr && hash_dirty) std::memset(hash_table, 0, hash_entries * sizeof(HashEntry));
+    // Zeroing an untouched table would only fault in its pages; zeroing a
+    // written one faults in all that the warming had still to do.
+    if (hash_table != nullptr && hash_dirty) {
+        stop_warming(hash_table);
+        std::memset(hash_table, 0, hash_entries * sizeof(HashEntry));
+    }
     hash_dirty = 0;
 }

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/page_warmer.h"
 #include "search/hash.h"
 #include "eval/pawn_hash.h"
 #include "search/pv_store.h"
@@ -169,15 +170,16 @@ TEST_F(TranspositionTableTest, WrittenTablesComeBackEmptyFromEveryClear) {
 }
 
 // Start-up allocates the table at its default size and then presses "Clear
-// Hash": a table nothing has written stays untouched, its pages never faulted in.
+// Hash": a table nothing has written stays untouched by both, its pages
+// faulted in only by the warming beside them.
 TEST_F(TranspositionTableTest, StartUpLeavesTheFreshTableUntouched) {
+    page_warming_enabled = false;
     set_option_value(OPTION_HASH, "128");
     clear_hash();
+    page_warming_enabled = true;
     EXPECT_EQ(hash_dirty, 0);
     EXPECT_EQ(pawn_hash_dirty, 0);
     EXPECT_EQ(pv_store_dirty, 0);
-#if !defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's allocator may touch what it hands out.
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const auto first = reinterpret_cast<std::uintptr_t>(hash_table) / page * page;
     const auto end = reinterpret_cast<std::uintptr_t>(hash_table + hash_entries);
@@ -186,7 +188,6 @@ TEST_F(TranspositionTableTest, StartUpLeavesTheFreshTableUntouched) {
     std::size_t faulted = 0;
     for (unsigned char r : resident) faulted += r & 1;
     EXPECT_LT(faulted, resident.size() / 100) << "of " << resident.size() << " pages";
-#endif
     set_option_value(OPTION_HASH, "8");
 }
 

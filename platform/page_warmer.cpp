@@ -1,0 +1,127 @@
+#include "platform/page_warmer.h"
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+
+bool page_warming_enabled = true;
+bool page_warming_by_touch = false;
+
+namespace {
+
+constexpr std::size_t CHUNK = std::size_t(2) << 20;
+// The loop needs little; a small stack keeps the thread's address space small
+// where the process runs under a limit on it.
+constexpr std::size_t STACK_BYTES = std::size_t(256) << 10;
+constexpr int MAX_WARMINGS = 4;
+
+struct Warming {
+    pthread_t thread;
+    char* memory;
+    std::size_t bytes;
+    bool running;  // the thread exists and is not yet joined
+    std::atomic<bool> cancel;
+    std::atomic<bool> done;  // the thread has finished its loop
+    bool by_touch;
+};
+
+// Only the main thread starts, stops and joins warmings; a warming thread
+// reads its own record and the cancel flag.
+Warming warmings[MAX_WARMINGS];
+
+// 0 unknown, 1 the kernel populates pages on request, -1 it does not.
+std::atomic<int> kernel_populates{0};
+
+// A write fault on every page of the chunk without changing a byte: the kernel
+// populates the range where it can, else each page gets an atomic add of 0,
+// which a concurrent store cannot lose to.
+void warm_chunk(char* start, std::size_t bytes, std::size_t page, bool by_touch) {
+#ifdef MADV_POPULATE_WRITE
+    if (!by_touch && kernel_populates.load(std::memory_order_relaxed) >= 0) {
+        const auto first = reinterpret_cast<std::uintptr_t>(start) & ~(page - 1);
+        const auto end = reinterpret_cast<std::uintptr_t>(start) + bytes;
+        if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0) {
+            kernel_populates.store(1, std::memory_order_relaxed);
+            return;
+        }
+        // Any other failure leaves the pages to the search's own touches.
+        if (errno != EINVAL) return;
+        kernel_populates.store(-1, std::memory_order_relaxed);
+    }
+#else
+    (void)by_touch;
+#endif
+    const auto begin = reinterpret_cast<std::uintptr_t>(start), end = begin + bytes;
+    auto touch = [end](std::uintptr_t at) {
+        at = (at + 7) & ~std::uintptr_t(7);
+        if (at + 8 <= end) __atomic_fetch_add(reinterpret_cast<std::uint64_t*>(at), 0, __ATOMIC_RELAXED);
+    };
+    touch(begin);
+    for (std::uintptr_t at = (begin & ~(page - 1)) + page; at < end; at += page) touch(at);
+}
+
+void* warm(void* argument) {
+    Warming& w = *static_cast<Warming*>(argument);
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    for (std::size_t off = 0; off < w.bytes && !w.cancel.load(std::memory_order_relaxed); off += CHUNK)
+        warm_chunk(w.memory + off, w.bytes - off < CHUNK ? w.bytes - off : CHUNK, page, w.by_touch);
+    w.done.store(true, std::memory_order_release);
+    return nullptr;
+}
+
+void join(Warming& w) {
+    if (!w.running) return;
+    w.cancel.store(true, std::memory_order_relaxed);
+    pthread_join(w.thread, nullptr);
+    w.running = false;
+    w.memory = nullptr;
+}
+
+}  // namespace
+
+void warm_pages(void* memory, std::size_t bytes) {
+    if (!page_warming_enabled || memory == nullptr || bytes == 0) return;
+    stop_warming(memory);
+    Warming* slot = nullptr;
+    for (Warming& w : warmings) {
+        if (w.running && w.done.load(std::memory_order_acquire)) join(w);
+        if (!w.running) {
+            slot = &w;
+            break;
+        }
+    }
+    if (slot == nullptr) return;
+    slot->memory = static_cast<char*>(memory);
+    slot->bytes = bytes;
+    slot->by_touch = page_warming_by_touch;
+    slot->cancel.store(false, std::memory_order_relaxed);
+    slot->done.store(false, std::memory_order_relaxed);
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return;
+    pthread_attr_setstacksize(&attributes, STACK_BYTES);
+    slot->running = pthread_create(&slot->thread, &attributes, warm, slot) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!slot->running) slot->memory = nullptr;
+}
+
+void stop_warming(const void* memory) {
+    for (Warming& w : warmings)
+        if (w.running && w.memory == memory) join(w);
+}
+
+bool wait_for_warming(int max_ms) {
+    for (int waited = 0;; waited++) {
+        bool busy = false;
+        for (Warming& w : warmings) {
+            if (w.running && w.done.load(std::memory_order_acquire)) join(w);
+            busy |= w.running;
+        }
+        if (!busy) return true;
+        if (waited >= max_ms) return false;
+        usleep(1000);
+    }
+}
