@@ -147,7 +147,8 @@ ReportWrite analyze_line(std::FILE* tests, int id, const char* line, u64 ms) {
 // Prints the error of a report write that did not succeed; true when it did.
 // The run ends at the first row that cannot be written whole.
 bool report_write(ReportWrite wrote) {
-    if (wrote == REPORT_NOT_OPENED) std::fputs(REPORT_ERROR, stdout);
+    // The line ends, so that the next answer starts a line of its own.
+    if (wrote == REPORT_NOT_OPENED) std::printf("%s\n", REPORT_ERROR);
     if (wrote == REPORT_WRITE_FAILED) std::printf("%s: %s\n", REPORT_ERROR, std::strerror(errno));
     return wrote == REPORT_WRITTEN;
 }

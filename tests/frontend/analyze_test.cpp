@@ -182,9 +182,20 @@ TEST_F(AnalyzeTest, TheTestFileIsNeverItsOwnReport) {
     write_file("analyze.csv", suite);
     ASSERT_EQ(link("analyze.csv", "linked.epd"), 0);
     for (const char* line : {"analyze 1 analyze.csv", "analyze 1 ./analyze.csv", "analyze 1 linked.epd"}) {
-        EXPECT_EQ(analyze(line), NO_REPORT) << line;
+        EXPECT_EQ(analyze(line), std::string(NO_REPORT) + "\n") << line;
         EXPECT_EQ(read_file("analyze.csv"), suite) << line;
     }
+}
+
+// A report that cannot be created says so on a line of its own: the next
+// answer ("id name" after "uci") must not run into it.
+TEST_F(AnalyzeTest, AReportThatCannotBeCreatedIsOneWholeLine) {
+    write_file("suite.epd", "4k3/8/8/8/8/8/3P4/4K3 w - - bm d4;\n");
+    std::filesystem::create_directory("analyze.csv");
+    const EngineRun run = run_engine(dir.path, "analyze 1 suite.epd\nuci\nquit\n");
+    const std::vector<std::string> lines = lines_of(run.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), NO_REPORT), lines.end()) << run.out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "id name Tarn " TARN_VERSION), lines.end()) << run.out;
 }
 
 TEST_F(AnalyzeTest, ReportHasTheHeaderAndARowForEveryLine) {
