@@ -272,7 +272,10 @@ static void search_root() {
         return;
     }
     record_best(list[0].move, 0, 0);
-    const i32 timed = (go_flags & (GO_CLOCK | GO_INC | GO_MOVESTOGO)) && search_state == SEARCH_THINKING;
+    // A search that answers only after "stop" ("infinite", also with clock
+    // words on the line) searches even an obvious move: no quick move.
+    const i32 timed = (go_flags & (GO_CLOCK | GO_INC | GO_MOVESTOGO)) && !go_waits_for_stop &&
+                      search_state == SEARCH_THINKING;
     quick_move = find_quick_move(timed);
     bool iterated = false;
     if (timed && quick_move != 0) {

@@ -206,6 +206,37 @@ TEST_F(PlayProcessTest, SearchThatEndsByItselfWaitsForStop) {
     EXPECT_LE(ms_since(t), 100);
 }
 
+// An obvious move (one legal move, or one move searched) is still searched
+// under "infinite": clock words on the line do not make it a timed move.
+TEST_F(PlayProcessTest, InfiniteWithClockWordsWaitsForStopEvenWithOneMove) {
+    const char* const ONE_MOVE = "position fen 7k/8/8/8/8/8/1r6/K7 w - - 0 1\n";
+    const struct {
+        const char* position;
+        const char* go;
+        const char* move;
+    } cases[] = {
+        {"position startpos\n", "go infinite wtime 1 searchmoves e2e4", "e2e4"},
+        {ONE_MOVE, "go infinite btime 5", "a1b2"},
+        {ONE_MOVE, "go infinite winc 5", "a1b2"},
+        {ONE_MOVE, "go infinite movestogo 1", "a1b2"},
+    };
+    EngineSession e(dir.path);
+    start(e);
+    for (const auto& c : cases) {
+        e.send(c.position);
+        e.send(std::string(c.go) + "\n");
+        EXPECT_EQ(e.wait_for("bestmove", 500), "") << c.go;
+        e.send("stop\n");
+        const std::string best = e.wait_for("bestmove", 2000);
+        ASSERT_GE(words(best).size(), 2u) << c.go;
+        EXPECT_EQ(words(best)[1], c.move) << c.go;
+    }
+    // A timed game still plays the only move at once.
+    e.send(ONE_MOVE);
+    e.send("go wtime 60000 btime 60000\n");
+    EXPECT_EQ(words(e.wait_for("bestmove", 1000)).at(1), "a1b2");
+}
+
 // A GUI that dies leaves no engine behind: the end of the input during a
 // search that only a command could end acts as "quit" at once.
 TEST_F(PlayProcessTest, EndOfInputDuringASearchQuitsAtOnce) {
