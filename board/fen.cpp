@@ -17,6 +17,21 @@ constexpr int EP_FIELD_MAX = 3;
 
 void say(const char* line) { std::fputs(line, stdout); }
 
+// No game gives a side more than 16 men or 8 pawns, nor more pieces beyond
+// its starting set than pawns it has lost, as each such piece is a promoted
+// pawn (the last bound implies the other two). Refusing other material keeps
+// every legal move list within MAX_MOVES: a reachable position has at most
+// 218 moves.
+bool reachable_material(const Position& pos, int colour) {
+    const i32* count = pos.piece_count[colour];
+    int men = 0;
+    for (int type = KING; type <= PAWN; type++) men += count[type];
+    auto beyond = [](int n, int start) { return n > start ? n - start : 0; };
+    const int promoted = beyond(count[QUEEN], 1) + beyond(count[ROOK], 2) + beyond(count[BISHOP], 2) +
+                         beyond(count[KNIGHT], 2);
+    return men <= 16 && count[PAWN] <= 8 && promoted <= 8 - count[PAWN];
+}
+
 // Places the board field; false when it is corrupted.
 bool read_board(Position& pos, const char* field) {
     int rank = 7, file = 0;  // file counts from the a-file
@@ -42,7 +57,8 @@ bool read_board(Position& pos, const char* field) {
             file++;
         }
     }
-    return rank == 0 && file == 8 && kings[WHITE] == 1 && kings[BLACK] == 1;
+    return rank == 0 && file == 8 && kings[WHITE] == 1 && kings[BLACK] == 1 && reachable_material(pos, WHITE) &&
+           reachable_material(pos, BLACK);
 }
 
 }  // namespace

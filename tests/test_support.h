@@ -1,4 +1,5 @@
-// Helpers shared by the unit tests: one-time table set-up and stdout capture.
+// Helpers shared by the unit tests: one-time table set-up, stdout capture and
+// boards placed piece by piece.
 #pragma once
 
 #include <unistd.h>
@@ -52,3 +53,20 @@ inline std::string capture_stdout(const std::function<void()>& fn) {
 
 // Square from text such as "e4".
 inline int sq(const char* name) { return 8 * (name[1] - '1') + ('h' - name[0]); }
+
+// A board placed square by square, for material the FEN reader refuses as no
+// game reaches it. rows: 64 characters, rank 8 first and each rank from the
+// a-file, a FEN piece letter or '.' for an empty square. Only the pieces and
+// the side to move are set: no castling right, no en-passant square, the key
+// as add_piece builds it, an empty key history.
+inline Position placed_position(const char* rows, int side) {
+    Position p{};
+    clear_position(p);
+    static const char letters[] = "KQRBNPkqrbnp";
+    for (int i = 0; i < 64 && rows[i]; i++) {
+        for (int l = 0; l < 12; l++)
+            if (rows[i] == letters[l]) add_piece(p, l / 6, l % 6, (7 - i / 8) * 8 + 7 - i % 8);
+    }
+    p.side = side;
+    return p;
+}

@@ -118,12 +118,51 @@ TEST_F(FenTest, EnPassantFieldMatchesTheDoubleStep) {
     EXPECT_EQ(root_position.key, p.key);
 }
 
-TEST_F(FenTest, PawnsOnTheLastRankAndManyPiecesAreAccepted) {
-    std::string out = capture_stdout([] { parse_fen("QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/8/8/8/pppppppp/k6K w - - 0 1"); });
+TEST_F(FenTest, PawnsOnTheLastRankAreAccepted) {
+    std::string out = capture_stdout([] { parse_fen("P3k3/8/8/8/8/8/8/4K2p w - - 0 1"); });
     EXPECT_EQ(out, "");
-    EXPECT_EQ(root_position.piece_count[WHITE][QUEEN], 24);
-    out = capture_stdout([] { parse_fen("P3k3/8/8/8/8/8/8/4K2p w - - 0 1"); });
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(root_position.pieces[WHITE][PAWN], square_bit[sq("a8")]);
+}
+
+// Each side: at most 16 men and 8 pawns, and no more pieces beyond the
+// starting set than pawns it has lost.
+TEST_F(FenTest, MaterialNoGameReachesIsABadBoard) {
+    struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", true},   // 16 men
+        {"4k3/8/8/8/8/P7/PPPPPPPP/RNBQKBNR w - - 0 1", false},  // a ninth pawn
+        {"4k3/8/8/8/8/N7/PPPPPPPP/RNBQKBNR w - - 0 1", false},  // a third knight
+        {"4k3/8/8/8/8/8/PPPPPPPP/4K3 w - - 0 1", true},
+        {"4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", false},
+        {"4k3/8/8/8/8/8/PPPPPPP1/3QK2Q w - - 0 1", true},  // a second queen, a pawn gone
+        {"4k3/8/8/8/8/8/PPPPPPPP/3QK2Q w - - 0 1", false},
+        {"4k3/8/8/8/8/8/1PPPPPPP/RR2K2R w - - 0 1", true},
+        {"4k3/8/8/8/8/P7/1PPPPPPP/RR2K2R w - - 0 1", false},
+        {"4k3/8/8/8/8/8/PPPPPP2/1N1QKNNQ w - - 0 1", true},  // two beyond the set, two pawns gone
+        {"4k3/8/8/8/8/8/PPPPPPP1/1N1QKNNQ w - - 0 1", false},
+        {"4k3/8/8/8/8/8/2PPPPPP/BB2K1BB w - - 0 1", true},
+        {"4k3/8/8/8/8/8/2PPPPPP/BBB1K1BB w - - 0 1", false},
+        // Black: 16 men with four beyond the set, one of each kind.
+        {"qqrrrbbb/nnnkpppp/8/8/8/8/8/4K3 w - - 0 1", true},
+        {"qqrrrbbb/nnnkpppp/p7/8/8/8/8/4K3 w - - 0 1", false},
+        {"qq2k3/ppppppp1/8/8/8/8/8/4K3 w - - 0 1", true},
+        {"qq2k3/pppppppp/8/8/8/8/8/4K3 w - - 0 1", false},
+        {"rnbqkbnr/pppppppp/8/8/8/8/8/4K3 b - - 0 1", true},
+        {"rnbqkbnr/pppppppp/p7/8/8/8/8/4K3 b - - 0 1", false},
+        // 263 legal moves, more than a list holds.
+        {"QQQQQQrk/Q4Qpp/Q5QQ/Q6Q/Q6Q/Q6Q/Q6Q/KQQQQQQQ w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        std::string out = capture_stdout([&] { parse_fen(c.text); });
+        if (c.accepted) {
+            EXPECT_EQ(out, "") << c.text;
+        } else {
+            EXPECT_EQ(out, BOARD_BAD) << c.text;
+            EXPECT_TRUE(same_placement(root_position, start)) << c.text;
+        }
+    }
 }
 
 TEST_F(FenTest, FormatMove) {

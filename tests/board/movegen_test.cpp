@@ -146,10 +146,18 @@ TEST_F(MovegenTest, RepeatedCallsGiveTheSameList) {
 }
 
 TEST_F(MovegenTest, ListsNeverRunPastTheirEnd) {
-    // Over 256 pseudo-legal queen moves: a board the FEN reader accepts.
-    const char* fen = "qqqqqqqq/q6q/q6q/q6q/q6q/qq5q/PPq4q/KPqqqqqk b - - 0 1";
-    Position p = position_from_fen(fen);
-    ASSERT_EQ(p.side, BLACK) << "the FEN was rejected";
+    // Over 256 pseudo-legal queen moves, material the FEN reader refuses.
+    Position p = placed_position(
+        "qqqqqqqq"
+        "q......q"
+        "q......q"
+        "q......q"
+        "q......q"
+        "qq.....q"
+        "PPq....q"
+        "KPqqqqqk",
+        BLACK);
+    ASSERT_EQ(p.piece_count[BLACK][QUEEN], 26);
     MoveEntry guarded[MAX_MOVES + 4];
     for (MoveEntry& e : guarded) e = {0xABCD, 0x1234};
     auto untouched_tail = [&] {

@@ -50,8 +50,8 @@ TEST_F(MaterialTest, SumsRecognizersAndModes) {
         {"start position", START_FEN, 0, EVAL_FULL, 1},
         {"no pawn against one", "4k3/p7/8/8/8/8/8/4K3 w - - 0 1", -120, EVAL_FULL, 1},
         {"two knights each", "1n2kn2/pppppppp/8/8/8/8/PPPPPPPP/1N2KN2 w - - 0 1", 0, EVAL_FULL, 1},
-        // 975 - 8 (one pair) + 3 x 12 + imbalance[4][7] 96
-        {"three knights", "4k3/pppppppp/8/8/8/8/PPPPPPPP/1NN1KN2 w - - 0 1", 1099, EVAL_FULL, 1},
+        // 690 - 785 + 975 - 8 (one pair) + 3 x 8 + imbalance[4][7] 96
+        {"three knights", "4k3/pppppppp/8/8/8/8/PPPPPPP1/1NN1KN2 w - - 0 1", 992, EVAL_FULL, 1},
         // 1475 - 1635 - 12 - 9 + imbalance[5][2] -12
         {"rook against two minors", "1nbqk3/pppppppp/8/8/8/8/PPPPPPPP/R2QK3 w - - 0 1", -193, EVAL_FULL, 1},
         {"lone knight with pawns", "4k3/pppppppp/8/8/8/8/PPPPPPPP/4KN2 w - - 0 1", 395, EVAL_FULL, 1},
@@ -119,13 +119,31 @@ TEST_F(MaterialTest, PieceValueOptionsChangeTheTests) {
     EXPECT_EQ(p.e.mode, EVAL_FINAL);
 }
 
-// A FEN board can hold more than eight pawns of a colour; the count tables
-// then take their eight-pawn entries.
+// No game gives a colour more than eight pawns, but a board placed piece by
+// piece can; the count tables then take their eight-pawn entries.
 TEST_F(MaterialTest, MorePawnsThanTheTablesHold) {
-    Position p = position_of("4k3/8/P7/PPPPPPPP/8/8/8/4K3 w - - 0 1");
+    Position p = placed_position(
+        "....k..."
+        "........"
+        "P......."
+        "PPPPPPPP"
+        "........"
+        "........"
+        "........"
+        "....K...",
+        WHITE);
     ASSERT_EQ(p.piece_count[WHITE][PAWN], 9);
     EXPECT_EQ(material_of(p), 785 + 20);
-    Position q = position_of("4k3/8/p7/pppppppp/8/8/8/2N1K3 w - - 0 1");
+    Position q = placed_position(
+        "....k..."
+        "........"
+        "p......."
+        "pppppppp"
+        "........"
+        "........"
+        "........"
+        "..N.K...",
+        WHITE);
     ASSERT_EQ(q.piece_count[BLACK][PAWN], 9);
     // -20 - 785 + 325 + knight_pawn_adjust[0] + imbalance[4][5]
     EXPECT_EQ(material_of(q), -20 - 785 + 325 - 20 + 58);

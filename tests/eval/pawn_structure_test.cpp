@@ -13,12 +13,13 @@ struct PawnTerms {
     i32 mg, eg;
 };
 
-PawnTerms pawn_terms(const char* fen) {
-    Position p = term_position(fen);
+PawnTerms pawn_terms_of(Position p) {
     set_pawn_maps(p);
     eval_pawn_structure(p);
     return {p.e.pawn_mg, p.e.pawn_eg};
 }
+
+PawnTerms pawn_terms(const char* fen) { return pawn_terms_of(term_position(fen)); }
 
 class PawnStructureTerms : public ::testing::Test {
 protected:
@@ -51,15 +52,24 @@ TEST_F(PawnStructureTerms, PositionsWithKnownTerms) {
     }
 }
 
-// A FEN board can hold more pawns on a file, or more weak pawns, than a game
-// can; such counts take the last table entry.
+// More pawns on a file, or more weak pawns, than the tables count take the
+// last table entry. No game reaches 24 pawns; that board is placed piece by piece.
 TEST_F(PawnStructureTerms, CountsPastTheTablesTakeTheLastEntry) {
     // Eight isolated a-pawns: doubled -100 (count 8), weak -58, count penalty 20.
     PawnTerms t = pawn_terms("P6k/P7/P7/P7/P7/P7/P7/P3K3 w - - 0 1");
     EXPECT_EQ(t.mg, -178);
     EXPECT_EQ(t.eg, -178);
     // 24 weak pawns on four files: doubled 4 x -100, weak -304, count penalty 30.
-    t = pawn_terms("k7/P1P1P1P1/P1P1P1P1/P1P1P1P1/P1P1P1P1/P1P1P1P1/P1P1P1P1/4K3 w - - 0 1");
+    t = pawn_terms_of(placed_position(
+        "k......."
+        "P.P.P.P."
+        "P.P.P.P."
+        "P.P.P.P."
+        "P.P.P.P."
+        "P.P.P.P."
+        "P.P.P.P."
+        "....K...",
+        WHITE));
     EXPECT_EQ(t.mg, -734);
     EXPECT_EQ(t.eg, -734);
 }

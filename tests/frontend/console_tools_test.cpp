@@ -169,4 +169,12 @@ TEST_F(ConsoleToolsTest, PerftSuite) {
     EXPECT_GT(positions, 40);
 }
 
+// A board with 263 legal moves, more than a list holds, is refused: perft
+// counts the start position instead of a cut list.
+TEST_F(ConsoleToolsTest, PerftAfterARefusedBoard) {
+    EXPECT_EQ(run(set_position, "position fen QQQQQQrk/Q4Qpp/Q5QQ/Q6Q/Q6Q/Q6Q/Q6Q/KQQQQQQQ w - - 0 1"),
+              "info string Invalid Fen: Board corrupted - Loading Startposition instead ...\n");
+    EXPECT_EQ(perft_counts(run(run_perft, "perft 2")), (std::vector<u64>{20, 400}));
+}
+
 }  // namespace
