@@ -1,44 +1,30 @@
 #include "book/book_table.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include "board/zobrist.h"
 #include "platform/clock.h"
+#include "platform/huge_pages.h"
 
 BookEntry* book_entries = nullptr;
 i32 book_count = 0;
+BookIndex book_index = BOOK_INDEX_NONE;
+void* (*book_allocate)(std::size_t bytes) = allocate_table;
 
 namespace {
 
 i32 book_capacity = 0;
+std::size_t entries_bytes = 0;
 // Open-addressing index over the keys: for each key the number of its first
 // entry with a nonzero weight (the one the choice uses) plus one, 0 in a free
-// cell. Half the cells at least stay free.
+// cell. The full index keeps half its cells free at least, the compact one a
+// fifth: a probe run always ends at a free cell.
 u32* key_index = nullptr;
-u64 key_index_mask = 0;
-int key_index_shift = 64;
+u64 key_index_cells = 0;
+std::size_t index_bytes = 0;
 // Drawn anew for every table, so that no book file can be made whose keys all
 // fall into one run of cells.
 u64 key_index_multiplier = 1;
-
-// Zeroed memory for the tables, in huge pages where the system gives them: a
-// large book's index is touched at random, and with small pages nearly every
-// touch costs a page fault or a TLB miss.
-void* alloc_table(std::size_t count, std::size_t size) {
-    constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
-    const std::size_t bytes = count * size;
-    if (bytes < HUGE_PAGE) return std::calloc(count, size);
-    const std::size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-    void* p = std::aligned_alloc(HUGE_PAGE, rounded);
-    if (!p) return nullptr;
-    madvise(p, rounded, MADV_HUGEPAGE);
-    std::memset(p, 0, rounded);
-    return p;
-}
 
 u64 mix64(u64 x) {
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -52,13 +38,17 @@ u64 draw_multiplier() {
     return mix64(wall_clock_ms() ^ mix64(++tables) ^ mix64(local)) | 1;
 }
 
-// The top bits of the product depend on every bit of the key.
-u64 index_cell(u64 key) { return (key * key_index_multiplier) >> key_index_shift; }
+// The top bits of the product depend on every bit of the key; they are taken
+// as a fraction of the cell count (for a power of two, a plain shift).
+u64 index_cell(u64 key) {
+    return static_cast<u64>((static_cast<unsigned __int128>(key * key_index_multiplier) * key_index_cells) >> 64);
+}
 
 // The cell holding key, or the free cell where it would go.
 u64 find_cell(u64 key) {
     u64 cell = index_cell(key);
-    while (key_index[cell] != 0 && book_entries[key_index[cell] - 1].key != key) cell = (cell + 1) & key_index_mask;
+    while (key_index[cell] != 0 && book_entries[key_index[cell] - 1].key != key)
+        if (++cell == key_index_cells) cell = 0;
     return cell;
 }
 
@@ -69,6 +59,61 @@ void index_entry(i32 i) {
     if (key_index[cell] == 0) key_index[cell] = static_cast<u32>(i) + 1;
 }
 
+// An index of cells, if there is memory for it.
+bool allocate_index(u64 cells) {
+    const std::size_t bytes = static_cast<std::size_t>(cells) * sizeof(u32);
+    key_index = static_cast<u32*>(book_allocate(bytes));
+    if (!key_index) return false;
+    key_index_cells = cells;
+    index_bytes = bytes;
+    return true;
+}
+
+// The full index: a power of two of at least twice the entries.
+u64 full_index_cells(i32 capacity) {
+    u64 cells = 2;
+    while (cells < 2 * static_cast<u64>(capacity)) cells <<= 1;
+    return cells;
+}
+
+// The compact index: a quarter more cells than entries.
+u64 compact_index_cells(i32 capacity) { return static_cast<u64>(capacity) + static_cast<u64>(capacity) / 4 + 1; }
+
+bool holds_key(u64 key) {
+    if (key_index) return key_index[find_cell(key)] != 0;
+    for (i32 i = 0; i < book_count; i++)
+        if (book_entries[i].key == key) return true;
+    return false;
+}
+
+constexpr u64 POSITION_BITS = 0xFFFFFFFFFFFFULL;
+
+// The lookup without an index, at most MAX_MOVES keys: one pass over the book
+// in order, so the first weighted entry of each key is the one found. An entry
+// of another position is passed over at one compare per position the keys
+// hold (the moves of one position hold one).
+void scan_for_entries(const u64* keys, int n, const BookEntry** found) {
+    u64 positions[MAX_MOVES];
+    int position_count = 0;
+    for (int j = 0; j < n; j++) {
+        int p = 0;
+        while (p < position_count && positions[p] != (keys[j] & POSITION_BITS)) p++;
+        if (p == position_count) positions[position_count++] = keys[j] & POSITION_BITS;
+    }
+    int left = n;
+    for (i32 i = 0; i < book_count && left > 0; i++) {
+        const u64 key = book_entries[i].key;
+        int p = 0;
+        while (p < position_count && positions[p] != (key & POSITION_BITS)) p++;
+        if (p == position_count || book_entries[i].weight == 0) continue;
+        for (int j = 0; j < n; j++)
+            if (!found[j] && keys[j] == key) {
+                found[j] = &book_entries[i];
+                left--;
+            }
+    }
+}
+
 }  // namespace
 
 // Indexes the entries from first to end in order, so that the first weighted
@@ -76,6 +121,7 @@ void index_entry(i32 i) {
 // index does not fit in any cache.
 void index_entries(i32 first, i32 end) {
     constexpr i32 AHEAD = 16;
+    if (!key_index) return;
     for (i32 i = first; i < end; i++) {
         if (i + AHEAD < end) __builtin_prefetch(&key_index[index_cell(book_entries[i + AHEAD].key)]);
         index_entry(i);
@@ -99,17 +145,19 @@ bool book_key(const Position& pos, Move m, u64& key) {
     const int mirror = 56 * pos.side;
     const u64 signature =
         (get_piece_key(type_after, 0, to ^ mirror) ^ get_piece_key(type, 0, from ^ mirror)) & 0xFFFF;
-    key = (signature << 48) | (pos.key & 0xFFFFFFFFFFFFULL);
+    key = (signature << 48) | (pos.key & POSITION_BITS);
     return true;
 }
 
 void free_book() {
-    std::free(book_entries);
-    std::free(key_index);
+    release_table(book_entries, entries_bytes);
+    release_table(key_index, index_bytes);
     book_entries = nullptr;
+    entries_bytes = 0;
     key_index = nullptr;
-    key_index_mask = 0;
-    key_index_shift = 64;
+    key_index_cells = 0;
+    index_bytes = 0;
+    book_index = BOOK_INDEX_NONE;
     book_count = 0;
     book_capacity = 0;
 }
@@ -117,38 +165,46 @@ void free_book() {
 bool start_book_table(i32 capacity) {
     free_book();
     if (capacity <= 0) return false;
-    u64 cells = 2;
-    int bits = 1;
-    for (; cells < 2 * static_cast<u64>(capacity); bits++) cells <<= 1;
-    book_entries = static_cast<BookEntry*>(alloc_table(static_cast<std::size_t>(capacity), sizeof(BookEntry)));
-    key_index = static_cast<u32*>(alloc_table(cells, sizeof(u32)));
-    if (!book_entries || !key_index) {
+    entries_bytes = static_cast<std::size_t>(capacity) * sizeof(BookEntry);
+    book_entries = static_cast<BookEntry*>(book_allocate(entries_bytes));
+    if (!book_entries) {
         free_book();
         return false;
     }
-    key_index_mask = cells - 1;
-    key_index_shift = 64 - bits;
-    key_index_multiplier = draw_multiplier();
     book_capacity = capacity;
+    // The entries come first: a book without an index is slower, but whole.
+    if (allocate_index(full_index_cells(capacity)))
+        book_index = BOOK_INDEX_FULL;
+    else if (allocate_index(compact_index_cells(capacity)))
+        book_index = BOOK_INDEX_COMPACT;
+    key_index_multiplier = draw_multiplier();
     return true;
 }
 
 void append_book_entry(const BookEntry& e) {
-    if (!key_index || book_count >= book_capacity) return;
+    if (!book_entries || book_count >= book_capacity) return;
     book_entries[book_count] = e;
-    index_entry(book_count++);
+    if (key_index) index_entry(book_count);
+    book_count++;
 }
 
 void add_book_entry(const Position& pos, Move m, u8 flags) {
     u64 key;
-    if (!key_index || !book_key(pos, m, key)) return;
+    if (!book_entries || !book_key(pos, m, key)) return;
     // The first entry of a key stands, whatever its flags (all have weight 1).
-    if (key_index[find_cell(key)] != 0) return;
+    if (holds_key(key)) return;
     append_book_entry(BookEntry{key, 0, flags, 1});
 }
 
-const BookEntry* find_book_entry(u64 key) {
-    if (!key_index) return nullptr;
-    const u32 i = key_index[find_cell(key)];
-    return i != 0 ? &book_entries[i - 1] : nullptr;
+void find_book_entries(const u64* keys, int n, const BookEntry** found) {
+    for (int j = 0; j < n; j++) found[j] = nullptr;
+    if (key_index) {
+        for (int j = 0; j < n; j++) {
+            const u32 i = key_index[find_cell(keys[j])];
+            if (i != 0) found[j] = &book_entries[i - 1];
+        }
+        return;
+    }
+    for (int first = 0; first < n; first += MAX_MOVES)
+        scan_for_entries(keys + first, n - first < MAX_MOVES ? n - first : MAX_MOVES, found + first);
 }
