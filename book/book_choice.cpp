@@ -72,19 +72,12 @@ Move choose_book_move(const Position& pos, MoveEntry* moves, i32& count, const M
     Judged judged[MAX_MOVES];
     int hits = 0, preferred = 0, tournament_preferred = 0, avoided = 0, tournament_avoided = 0;
     i32 best = -32768;
-    // All keys at once: a book without an index is scanned once per position.
-    u64 keys[MAX_MOVES];
-    int keyed[MAX_MOVES], key_count = 0;
     for (int i = 0; i < n0; i++) {
-        judged[i] = Judged{moves[i], false, 0, 0, 0, 0};
-        if (book_key(pos, moves[i].move, keys[key_count])) keyed[key_count++] = i;
-    }
-    const BookEntry* found[MAX_MOVES];
-    find_book_entries(keys, key_count, found);
-    for (int k = 0; k < key_count; k++) {
-        const BookEntry* e = found[k];
+        Judged& j = judged[i];
+        j = Judged{moves[i], false, 0, 0, 0, 0};
+        u64 key;
+        const BookEntry* e = book_key(pos, moves[i].move, key) ? find_book_entry(key) : nullptr;
         if (!e) continue;
-        Judged& j = judged[keyed[k]];
         j.hit = true;
         j.score = e->score;
         j.flags = e->flags;

@@ -1,5 +1,6 @@
 #include "book/book_table.h"
 
+#include <bit>
 #include <cstdint>
 
 #include "board/zobrist.h"
@@ -21,6 +22,7 @@ std::size_t entries_bytes = 0;
 // fifth: a probe run always ends at a free cell.
 u32* key_index = nullptr;
 u64 key_index_cells = 0;
+int key_index_shift = 64;  // of the full index: 64 - log2(cells)
 std::size_t index_bytes = 0;
 // Drawn anew for every table, so that no book file can be made whose keys all
 // fall into one run of cells.
@@ -39,23 +41,36 @@ u64 draw_multiplier() {
 }
 
 // The top bits of the product depend on every bit of the key; they are taken
-// as a fraction of the cell count (for a power of two, a plain shift).
+// as a fraction of the cell count. The full index has a power of two of cells,
+// so there that is a shift and the wrap at the end a mask, as cheap as a
+// lookup gets; the compact one takes a multiply and a compare.
+template <bool FULL>
 u64 index_cell(u64 key) {
-    return static_cast<u64>((static_cast<unsigned __int128>(key * key_index_multiplier) * key_index_cells) >> 64);
+    const u64 product = key * key_index_multiplier;
+    if constexpr (FULL) return product >> key_index_shift;
+    return static_cast<u64>((static_cast<unsigned __int128>(product) * key_index_cells) >> 64);
 }
 
 // The cell holding key, or the free cell where it would go.
+template <bool FULL>
 u64 find_cell(u64 key) {
-    u64 cell = index_cell(key);
-    while (key_index[cell] != 0 && book_entries[key_index[cell] - 1].key != key)
-        if (++cell == key_index_cells) cell = 0;
+    u64 cell = index_cell<FULL>(key);
+    while (key_index[cell] != 0 && book_entries[key_index[cell] - 1].key != key) {
+        if constexpr (FULL)
+            cell = (cell + 1) & (key_index_cells - 1);
+        else if (++cell == key_index_cells)
+            cell = 0;
+    }
     return cell;
 }
 
+u64 find_cell(u64 key) { return book_index == BOOK_INDEX_FULL ? find_cell<true>(key) : find_cell<false>(key); }
+
 // Indexes entry i unless it has no weight or its key has an entry already.
+template <bool FULL>
 void index_entry(i32 i) {
     if (book_entries[i].weight == 0) return;
-    const u64 cell = find_cell(book_entries[i].key);
+    const u64 cell = find_cell<FULL>(book_entries[i].key);
     if (key_index[cell] == 0) key_index[cell] = static_cast<u32>(i) + 1;
 }
 
@@ -88,44 +103,72 @@ bool holds_key(u64 key) {
 
 constexpr u64 POSITION_BITS = 0xFFFFFFFFFFFFULL;
 
-// The lookup without an index, at most MAX_MOVES keys: one pass over the book
-// in order, so the first weighted entry of each key is the one found. An entry
-// of another position is passed over at one compare per position the keys
-// hold (the moves of one position hold one).
-void scan_for_entries(const u64* keys, int n, const BookEntry** found) {
-    u64 positions[MAX_MOVES];
-    int position_count = 0;
-    for (int j = 0; j < n; j++) {
-        int p = 0;
-        while (p < position_count && positions[p] != (keys[j] & POSITION_BITS)) p++;
-        if (p == position_count) positions[position_count++] = keys[j] & POSITION_BITS;
-    }
-    int left = n;
-    for (i32 i = 0; i < book_count && left > 0; i++) {
+// The lookup without an index. The choice asks for the moves of one position
+// in a row, so one pass over the book gathers the first weighted entry of
+// every move of the position, and the lookups that follow read them here.
+struct ScannedPosition {
+    bool valid;
+    bool overflow;  // more moves than are kept here: the others are scanned for one by one
+    u64 position;
+    int count;
+    u16 signatures[MAX_MOVES];
+    i32 entries[MAX_MOVES];
+};
+ScannedPosition scanned = {};
+
+void scan_position(u64 position) {
+    scanned.valid = true;
+    scanned.overflow = false;
+    scanned.position = position;
+    scanned.count = 0;
+    for (i32 i = 0; i < book_count; i++) {
         const u64 key = book_entries[i].key;
-        int p = 0;
-        while (p < position_count && positions[p] != (key & POSITION_BITS)) p++;
-        if (p == position_count || book_entries[i].weight == 0) continue;
-        for (int j = 0; j < n; j++)
-            if (!found[j] && keys[j] == key) {
-                found[j] = &book_entries[i];
-                left--;
-            }
+        if ((key & POSITION_BITS) != position || book_entries[i].weight == 0) continue;
+        const u16 signature = static_cast<u16>(key >> 48);
+        int c = 0;
+        while (c < scanned.count && scanned.signatures[c] != signature) c++;
+        if (c < scanned.count) continue;  // the first entry of the key stands
+        if (c == MAX_MOVES) {
+            scanned.overflow = true;
+            continue;
+        }
+        scanned.signatures[c] = signature;
+        scanned.entries[c] = i;
+        scanned.count++;
+    }
+}
+
+const BookEntry* scan_for_entry(u64 key) {
+    if (!scanned.valid || scanned.position != (key & POSITION_BITS)) scan_position(key & POSITION_BITS);
+    const u16 signature = static_cast<u16>(key >> 48);
+    for (int c = 0; c < scanned.count; c++)
+        if (scanned.signatures[c] == signature) return &book_entries[scanned.entries[c]];
+    if (!scanned.overflow) return nullptr;
+    for (i32 i = 0; i < book_count; i++)
+        if (book_entries[i].key == key && book_entries[i].weight != 0) return &book_entries[i];
+    return nullptr;
+}
+
+// The cells are fetched ahead: a large book's index does not fit in any cache.
+template <bool FULL>
+void index_entries(i32 first, i32 end) {
+    constexpr i32 AHEAD = 16;
+    for (i32 i = first; i < end; i++) {
+        if (i + AHEAD < end) __builtin_prefetch(&key_index[index_cell<FULL>(book_entries[i + AHEAD].key)]);
+        index_entry<FULL>(i);
     }
 }
 
 }  // namespace
 
-// Indexes the entries from first to end in order, so that the first weighted
-// entry of a key is the one found. The cells are fetched ahead: a large book's
-// index does not fit in any cache.
+// In order, so that the first weighted entry of a key is the one found.
 void index_entries(i32 first, i32 end) {
-    constexpr i32 AHEAD = 16;
+    scanned.valid = false;
     if (!key_index) return;
-    for (i32 i = first; i < end; i++) {
-        if (i + AHEAD < end) __builtin_prefetch(&key_index[index_cell(book_entries[i + AHEAD].key)]);
-        index_entry(i);
-    }
+    if (book_index == BOOK_INDEX_FULL)
+        index_entries<true>(first, end);
+    else
+        index_entries<false>(first, end);
 }
 
 bool book_key(const Position& pos, Move m, u64& key) {
@@ -156,8 +199,10 @@ void free_book() {
     entries_bytes = 0;
     key_index = nullptr;
     key_index_cells = 0;
+    key_index_shift = 64;
     index_bytes = 0;
     book_index = BOOK_INDEX_NONE;
+    scanned.valid = false;
     book_count = 0;
     book_capacity = 0;
 }
@@ -173,10 +218,12 @@ bool start_book_table(i32 capacity) {
     }
     book_capacity = capacity;
     // The entries come first: a book without an index is slower, but whole.
-    if (allocate_index(full_index_cells(capacity)))
+    if (allocate_index(full_index_cells(capacity))) {
         book_index = BOOK_INDEX_FULL;
-    else if (allocate_index(compact_index_cells(capacity)))
+        key_index_shift = std::countl_zero(key_index_cells) + 1;
+    } else if (allocate_index(compact_index_cells(capacity))) {
         book_index = BOOK_INDEX_COMPACT;
+    }
     key_index_multiplier = draw_multiplier();
     return true;
 }
@@ -184,7 +231,7 @@ bool start_book_table(i32 capacity) {
 void append_book_entry(const BookEntry& e) {
     if (!book_entries || book_count >= book_capacity) return;
     book_entries[book_count] = e;
-    if (key_index) index_entry(book_count);
+    index_entries(book_count, book_count + 1);
     book_count++;
 }
 
@@ -196,15 +243,13 @@ void add_book_entry(const Position& pos, Move m, u8 flags) {
     append_book_entry(BookEntry{key, 0, flags, 1});
 }
 
-void find_book_entries(const u64* keys, int n, const BookEntry** found) {
-    for (int j = 0; j < n; j++) found[j] = nullptr;
-    if (key_index) {
-        for (int j = 0; j < n; j++) {
-            const u32 i = key_index[find_cell(keys[j])];
-            if (i != 0) found[j] = &book_entries[i - 1];
-        }
-        return;
-    }
-    for (int first = 0; first < n; first += MAX_MOVES)
-        scan_for_entries(keys + first, n - first < MAX_MOVES ? n - first : MAX_MOVES, found + first);
+const BookEntry* find_book_entry(u64 key) {
+    u32 i;
+    if (book_index == BOOK_INDEX_FULL)
+        i = key_index[find_cell<true>(key)];
+    else if (book_index == BOOK_INDEX_COMPACT)
+        i = key_index[find_cell<false>(key)];
+    else
+        return book_entries ? scan_for_entry(key) : nullptr;
+    return i != 0 ? &book_entries[i - 1] : nullptr;
 }

@@ -57,10 +57,10 @@ void index_entries(i32 first, i32 end);
 // Adds m of pos with flags, weight 1 and score 0, unless the key is already in
 // the table or the table is full.
 void add_book_entry(const Position& pos, Move m, u8 flags);
-// For each of the n keys the first entry with that key and a nonzero weight,
-// or nullptr: the entry a book move is judged by. A lookup in the index per
-// key; without an index one pass over the book for all keys together, which
-// is fast when they share their position bits (the moves of one position).
-void find_book_entries(const u64* keys, int n, const BookEntry** found);
+// The first entry with key and a nonzero weight, or nullptr: the entry a book
+// move is judged by. A lookup in the index; without one, the first lookup of a
+// position scans the book for all its moves, and its other moves are found
+// from that.
+const BookEntry* find_book_entry(u64 key);
 // Releases the entries and the index: an empty book.
 void free_book();

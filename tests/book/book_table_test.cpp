@@ -46,25 +46,41 @@ TEST_F(BookTable, EveryIndexFindsTheFirstWeightedEntryOfAKey) {
         for (const BookEntry& e : entries) append_book_entry(e);
         ASSERT_EQ(book_count, static_cast<i32>(entries.size()));
 
-        // All keys in one call, of many positions, and the moves of each
-        // position on their own, as the choice asks.
-        std::vector<const BookEntry*> found(keys.size());
-        find_book_entries(keys.data(), static_cast<int>(keys.size()), found.data());
+        // Keys of many positions in turn, and the moves of each position in a
+        // row, as the choice asks for them.
         int hits = 0;
-        for (std::size_t j = 0; j < keys.size(); j++) {
-            EXPECT_EQ(found[j], first_weighted(keys[j])) << c.index << " key " << std::hex << keys[j];
-            hits += found[j] != nullptr;
+        for (u64 key : keys) {
+            const BookEntry* found = find_book_entry(key);
+            EXPECT_EQ(found, first_weighted(key)) << c.index << " key " << std::hex << key;
+            hits += found != nullptr;
         }
         EXPECT_GT(hits, 1000);
-        for (u64 position : positions) {
-            std::vector<u64> moves;
-            for (u64 signature = 0; signature < 410; signature += 2) moves.push_back(signature << 48 | position);
-            std::vector<const BookEntry*> by_move(moves.size());
-            find_book_entries(moves.data(), static_cast<int>(moves.size()), by_move.data());
-            for (std::size_t j = 0; j < moves.size(); j++)
-                EXPECT_EQ(by_move[j], first_weighted(moves[j])) << c.index << " move " << j;
-        }
+        for (u64 position : positions)
+            for (u64 signature = 0; signature < 410; signature += 2)
+                EXPECT_EQ(find_book_entry(signature << 48 | position), first_weighted(signature << 48 | position))
+                    << c.index << " move " << signature;
     }
+}
+
+// Without an index a position's moves are gathered by its first lookup: what
+// is added or loaded afterwards is found all the same.
+TEST_F(BookTable, AScanSeesEntriesAddedAfterIt) {
+    const Position& start = thread_position(0);
+    script_allocations(INDEX_CASES[2].allocations);
+    ASSERT_TRUE(start_book_table(4));
+    ASSERT_EQ(book_index, BOOK_INDEX_NONE);
+    append_book_entry(BookEntry{key_of(start, "e2e4"), 0, 0, 1});
+    EXPECT_NE(find_book_entry(key_of(start, "e2e4")), nullptr);
+    EXPECT_EQ(find_book_entry(key_of(start, "d2d4")), nullptr);
+    append_book_entry(BookEntry{key_of(start, "d2d4"), 0, 0, 1});
+    EXPECT_EQ(find_book_entry(key_of(start, "d2d4")), &book_entries[1]);
+    // A new table of the same position, empty and then with another move.
+    script_allocations(INDEX_CASES[2].allocations);
+    ASSERT_TRUE(start_book_table(4));
+    EXPECT_EQ(find_book_entry(key_of(start, "e2e4")), nullptr);
+    append_book_entry(BookEntry{key_of(start, "c2c4"), 0, 0, 1});
+    EXPECT_EQ(find_book_entry(key_of(start, "e2e4")), nullptr);
+    EXPECT_EQ(find_book_entry(key_of(start, "c2c4")), &book_entries[0]);
 }
 
 TEST_F(BookTable, NoTableWithoutRoomForTheEntries) {
@@ -76,11 +92,7 @@ TEST_F(BookTable, NoTableWithoutRoomForTheEntries) {
     append_book_entry(BookEntry{1, 0, 0, 1});
     add_book_entry(thread_position(0), move_of("e2e4"), BOOK_PREFERRED);
     EXPECT_EQ(book_count, 0);
-    const u64 key = 1;
-    const BookEntry stale{};
-    const BookEntry* found = &stale;
-    find_book_entries(&key, 1, &found);
-    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(find_book_entry(1), nullptr);
     EXPECT_FALSE(start_book_table(0));
 }
 
