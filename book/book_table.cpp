@@ -149,6 +149,14 @@ const BookEntry* scan_for_entry(u64 key) {
     return nullptr;
 }
 
+// The lookup in the compact index or without one: out of line, so that the
+// lookup in the full index stays as short as it was.
+[[gnu::noinline]] const BookEntry* find_entry_slowly(u64 key) {
+    if (book_index == BOOK_INDEX_NONE) return book_entries ? scan_for_entry(key) : nullptr;
+    const u32 i = key_index[find_cell<false>(key)];
+    return i != 0 ? &book_entries[i - 1] : nullptr;
+}
+
 // The cells are fetched ahead: a large book's index does not fit in any cache.
 template <bool FULL>
 void index_entries(i32 first, i32 end) {
@@ -244,12 +252,7 @@ void add_book_entry(const Position& pos, Move m, u8 flags) {
 }
 
 const BookEntry* find_book_entry(u64 key) {
-    u32 i;
-    if (book_index == BOOK_INDEX_FULL)
-        i = key_index[find_cell<true>(key)];
-    else if (book_index == BOOK_INDEX_COMPACT)
-        i = key_index[find_cell<false>(key)];
-    else
-        return book_entries ? scan_for_entry(key) : nullptr;
+    if (book_index != BOOK_INDEX_FULL) return find_entry_slowly(key);
+    const u32 i = key_index[find_cell<true>(key)];
     return i != 0 ? &book_entries[i - 1] : nullptr;
 }
