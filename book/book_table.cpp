@@ -150,7 +150,7 @@ const BookEntry* scan_for_entry(u64 key) {
 }
 
 // The lookup in the compact index or without one: out of line, so that the
-// lookup in the full index stays as short as it was.
+// lookup in the full index, the usual one, is a short leaf.
 [[gnu::noinline]] const BookEntry* find_entry_slowly(u64 key) {
     if (book_index == BOOK_INDEX_NONE) return book_entries ? scan_for_entry(key) : nullptr;
     const u32 i = key_index[find_cell<false>(key)];
