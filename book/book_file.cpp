@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "book/book_table.h"
 #include "book/internal_book.h"
@@ -21,54 +21,51 @@ namespace {
 
 const char* message_prefix() { return protocol_mode == PROTOCOL_UCI ? "info string " : ""; }
 
-u64 read_le(const unsigned char* p, int bytes) {
-    u64 v = 0;
-    for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-}
+static_assert(std::endian::native == std::endian::little, "the entries are read as the file's records lie");
 
-BookEntry decode_record(const unsigned char* p) {
-    BookEntry e;
-    e.key = read_le(p, 8);
-    e.score = static_cast<i16>(static_cast<u16>(read_le(p + 8, 2)));
-    e.flags = p[10];
-    e.weight = p[11];
-    return e;
-}
+// What a load made of a book file.
+enum BookFileResult { BOOK_FILE_LOADED, BOOK_FILE_UNREADABLE, BOOK_FILE_TOO_LARGE };
 
-// Replaces the book by the records of path; false when it cannot be opened
-// (or is too large to be a book), leaving the old book in place.
-bool read_book_file(const std::string& path) {
+// Replaces the book by the records of path. Unreadable: it cannot be opened,
+// or no record of it can be read. Too large: it can be read, but its entries
+// cannot be held in memory. Either way the old book may be gone.
+BookFileResult read_book_file(const std::string& path) {
     std::FILE* f = open_regular_file(path.c_str(), "rb");
-    if (!f) return false;
+    if (!f) return BOOK_FILE_UNREADABLE;
     struct stat st;
-    if (fstat(fileno(f), &st) != 0 || st.st_size / BOOK_RECORD_BYTES > BOOK_MAX_RECORDS) {
+    if (fstat(fileno(f), &st) != 0) {
         std::fclose(f);
-        return false;
+        return BOOK_FILE_UNREADABLE;
     }
     const i64 records = st.st_size / BOOK_RECORD_BYTES;
-    // An empty file, or one too large for memory, leaves an empty book.
-    if (!start_book_table(static_cast<i32>(records))) {
+    if (records == 0) {  // an empty book, loaded as such
+        free_book();
         std::fclose(f);
-        return true;
+        return BOOK_FILE_LOADED;
     }
+    if (records > BOOK_MAX_RECORDS || !start_book_table(static_cast<i32>(records))) {
+        std::fclose(f);
+        return BOOK_FILE_TOO_LARGE;
+    }
+    // Straight into the table, a chunk at a time, indexed while still cached.
     // Only the records really read count; a short read leaves the rest out.
-    constexpr int CHUNK = 16384;
-    std::vector<unsigned char> buf(static_cast<std::size_t>(CHUNK) * BOOK_RECORD_BYTES);
+    constexpr i64 CHUNK = 16384;
     i64 done = 0;
     while (done < records) {
         const i64 want = records - done < CHUNK ? records - done : CHUNK;
-        const std::size_t got = std::fread(buf.data(), 1, static_cast<std::size_t>(want) * BOOK_RECORD_BYTES, f);
-        const i64 whole = static_cast<i64>(got / BOOK_RECORD_BYTES);
-        for (i64 i = 0; i < whole; i++)
-            book_entries[done + i] = decode_record(&buf[static_cast<std::size_t>(i) * BOOK_RECORD_BYTES]);
-        index_entries(static_cast<i32>(done), static_cast<i32>(done + whole));
-        done += whole;
-        if (whole < want) break;
+        const i64 got =
+            static_cast<i64>(std::fread(&book_entries[done], BOOK_RECORD_BYTES, static_cast<std::size_t>(want), f));
+        index_entries(static_cast<i32>(done), static_cast<i32>(done + got));
+        done += got;
+        if (got < want) break;
+    }
+    std::fclose(f);
+    if (done == 0) {
+        free_book();
+        return BOOK_FILE_UNREADABLE;
     }
     book_count = static_cast<i32>(done);
-    std::fclose(f);
-    return true;
+    return BOOK_FILE_LOADED;
 }
 
 }  // namespace
@@ -80,10 +77,15 @@ void load_book() {
     const std::string path = option_text(OPTION_OWN_BOOK_PATH);
     if (path == loaded_book_path) return;
     loaded_book_path = path;
-    if (!read_book_file(path)) {
-        std::printf("%sCannot open %s, a small internal book will be used instead!\n", message_prefix(), path.c_str());
-        build_internal_book();
+    const BookFileResult result = read_book_file(path);
+    if (result == BOOK_FILE_LOADED) {
+        std::printf("%sOpening Book: %d entries loaded\n", message_prefix(), book_count);
         return;
     }
-    std::printf("%sOpening Book: %d entries loaded\n", message_prefix(), book_count);
+    if (result == BOOK_FILE_UNREADABLE)
+        std::printf("%sCannot open %s, a small internal book will be used instead!\n", message_prefix(), path.c_str());
+    else
+        std::printf("%sCannot hold %s in memory, a small internal book will be used instead!\n", message_prefix(),
+                    path.c_str());
+    build_internal_book();
 }

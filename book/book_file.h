@@ -8,7 +8,7 @@
 #include "core/types.h"
 
 constexpr int BOOK_RECORD_BYTES = 12;
-// Larger files are refused as if they could not be opened.
+// Larger files are refused as books that cannot be held in memory.
 constexpr i64 BOOK_MAX_RECORDS = i64(1) << 27;
 
 // The path of the last load attempt, so the same path is not loaded twice.
@@ -19,5 +19,6 @@ extern std::string loaded_book_path;
 extern int (*book_random)();
 
 // Seeds the generator; with "OwnBook" on and a new "OwnBookPath", loads that
-// file or, when it cannot be opened, builds the internal book.
+// file or, when it cannot be opened or held in memory, says so and builds the
+// internal book.
 void load_book();

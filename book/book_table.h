@@ -2,6 +2,8 @@
 // adding entries one by one.
 #pragma once
 
+#include <cstddef>
+
 #include "board/position.h"
 #include "core/types.h"
 
@@ -10,17 +12,31 @@ constexpr u8 BOOK_TOURNAMENT_PREFERRED = 2;
 constexpr u8 BOOK_AVOID = 4;
 constexpr u8 BOOK_TOURNAMENT_AVOID = 8;
 
-// One (position, move) pair. Held in memory only; the file's 12-byte records
-// are decoded field by field.
-struct BookEntry {
+// One (position, move) pair, laid out as the book file's 12-byte record
+// (little-endian): packed, so that a large book costs no padding. Read its
+// fields by value; a reference to a packed member cannot be taken.
+struct __attribute__((packed)) BookEntry {
     u64 key;
     i16 score;
     u8 flags;
     u8 weight;  // 0: never matched
 };
+static_assert(sizeof(BookEntry) == 12, "a book entry is one file record");
 
 extern BookEntry* book_entries;
 extern i32 book_count;
+
+// How the table finds a key: the index it could allocate.
+enum BookIndex : int {
+    BOOK_INDEX_NONE = 0,     // no index: lookups scan the entries
+    BOOK_INDEX_COMPACT = 1,  // about 5 bytes per entry, longer probe runs
+    BOOK_INDEX_FULL = 2,     // 8 to 16 bytes per entry, short probe runs
+};
+extern BookIndex book_index;
+
+// Where the table takes its memory: allocate_table, which gives zeroed pages.
+// Tests replace it to make allocations fail.
+extern void* (*book_allocate)(std::size_t bytes);
 
 // The book key of m in pos: the move's signature in the top 16 bits, the low
 // 48 bits of the position key below. False ("no key") when m does not fit the
@@ -28,7 +44,8 @@ extern i32 book_count;
 bool book_key(const Position& pos, Move m, u64& key);
 
 // Releases the book and starts an empty table with room for capacity entries
-// and a key index; false (and no table) when capacity is 0 or memory runs out.
+// and the largest key index there is memory for (full, compact, or none).
+// False (and no table) when capacity is 0 or the entries cannot be allocated.
 bool start_book_table(i32 capacity);
 // Puts e after the entries there are (nothing when the table is full). The
 // entries stay in the order they came in; the index keeps, for each key, the
@@ -41,7 +58,9 @@ void index_entries(i32 first, i32 end);
 // the table or the table is full.
 void add_book_entry(const Position& pos, Move m, u8 flags);
 // The first entry with key and a nonzero weight, or nullptr: the entry a book
-// move is judged by. A lookup in the index, whatever the size of the book.
+// move is judged by. A lookup in the index; without one, the first lookup of a
+// position scans the book for all its moves, and its other moves are found
+// from that.
 const BookEntry* find_book_entry(u64 key);
 // Releases the entries and the index: an empty book.
 void free_book();

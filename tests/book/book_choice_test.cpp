@@ -199,6 +199,11 @@ TEST_F(BookChoice, OnlyTheCallersMovesAreJudged) {
         EXPECT_EQ(list.text(), "e2e4");
     }
     EXPECT_EQ(kept_list(list), "e2e4");
+    // A move of the caller's that fits no board has no key and no hit; the
+    // move after it keeps its own.
+    MoveList unfit({"e3e4", "e2e4"});
+    use_randoms({0, 0});
+    EXPECT_EQ(text_of(choose(unfit)), "e2e4");
 
     // The stored order carries over to the caller's moves.
     set_book({{"e2e4", 0, BOOK_AVOID, 1}});

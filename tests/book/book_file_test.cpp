@@ -1,6 +1,7 @@
 #include "book/book_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "book/book_choice.h"
 #include "tests/book/book_support.h"
@@ -157,10 +158,45 @@ TEST_F(BookFile, TheFirstRecordWithAWeightCounts) {
               " d2d4  37% (62 - 98)  \n");
 }
 
+// A book that can be read but not held: one line saying so and the internal
+// book, as for a file that cannot be opened; never an empty book called loaded.
+TEST_F(BookFile, ABookThatCannotBeHeldFallsBackToTheInternalBook) {
+    ScratchDir dir;
+    write_file("big.obk", book_record(1, 0, 1, 1) + book_record(2, 0, 1, 1));
+    // More records than a table takes, without the disk space: a sparse file.
+    write_file("huge.obk", "");
+    ASSERT_EQ(truncate("huge.obk", (BOOK_MAX_RECORDS + 1) * BOOK_RECORD_BYTES), 0);
+    const struct {
+        const char* path;
+        std::vector<bool> allocations;
+        bool uci;
+        bool internal_book;  // whether memory is left for it
+    } cases[] = {
+        {"big.obk", {false, true}, false, true},
+        {"big.obk", {false, true}, true, true},
+        {"big.obk", {false}, false, false},
+        {"huge.obk", {true}, false, true},
+    };
+    for (const auto& c : cases) {
+        set_book_path("");  // so that the path below is a change
+        reset_book();
+        protocol_mode = c.uci ? PROTOCOL_UCI : PROTOCOL_CONSOLE;
+        script_allocations(c.allocations);
+        EXPECT_EQ(set_book_path(c.path), std::string(c.uci ? "info string " : "") + "Cannot hold " + c.path +
+                                             " in memory, a small internal book will be used instead!\n");
+        if (c.internal_book)
+            EXPECT_GT(book_count, 1000) << c.path;
+        else
+            EXPECT_EQ(book_count, 0) << c.path;
+        // The path is remembered, as one that cannot be opened is.
+        EXPECT_EQ(capture_stdout(load_book), "");
+    }
+}
+
 // A book whose moves lie far apart among thousands of other records, some of
 // them of the same position or the same move signature, and whose repeated
 // keys come in file order: the choice is the one a walk through the file in
-// order gives.
+// order gives, whichever index the memory allows.
 TEST_F(BookFile, ScatteredRecordsChooseAsTheirFileOrderSays) {
     ScratchDir dir;
     const Position& start = thread_position(0);
@@ -187,7 +223,7 @@ TEST_F(BookFile, ScatteredRecordsChooseAsTheirFileOrderSays) {
     std::string bytes;
     for (const std::string& r : records) bytes += r;
     write_file("scattered.obk", bytes);
-    EXPECT_EQ(set_book_path("scattered.obk"), "Opening Book: 6000 entries loaded\n");
+    set_book_path("scattered.obk");
 
     const struct {
         int r;
@@ -199,13 +235,19 @@ TEST_F(BookFile, ScatteredRecordsChooseAsTheirFileOrderSays) {
         {73, "d2d4",
          "Bookmove available ...\nSelection Process: (random = 73)\n e2e4  73% ( 0 - 72)  \n d2d4  26% (73 - 98) *\n"},
     };
-    for (const auto& c : cases) {
-        MoveList list({"g1f3", "e2e4", "c2c4", "d2d4", "b1c3"});
-        use_randoms({0, c.r});
-        Move m = 0;
-        const std::string out = capture_stdout([&] { m = choose_from(list.moves, list.count, 1); });
-        EXPECT_EQ(m, move_of(c.chosen)) << c.r;
-        EXPECT_EQ(out, c.printout) << c.r;
+    for (const IndexCase& index : INDEX_CASES) {
+        script_allocations(index.allocations);
+        loaded_book_path.clear();
+        EXPECT_EQ(capture_stdout(load_book), "Opening Book: 6000 entries loaded\n");
+        EXPECT_EQ(book_index, index.index);
+        for (const auto& c : cases) {
+            MoveList list({"g1f3", "e2e4", "c2c4", "d2d4", "b1c3"});
+            use_randoms({0, c.r});
+            Move m = 0;
+            const std::string out = capture_stdout([&] { m = choose_from(list.moves, list.count, 1); });
+            EXPECT_EQ(m, move_of(c.chosen)) << index.index << " " << c.r;
+            EXPECT_EQ(out, c.printout) << index.index << " " << c.r;
+        }
     }
     // The next file replaces the book and what it knew.
     write_file("other.obk", book_record(c2c4, 0, BOOK_PREFERRED, 1));

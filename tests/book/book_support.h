@@ -13,6 +13,7 @@
 #include "board/make_move.h"
 #include "book/book_choice.h"
 #include "book/book_file.h"
+#include "platform/huge_pages.h"
 #include "search/pv_store.h"
 #include "search/search_init.h"
 #include "search/thread_block.h"
@@ -29,8 +30,37 @@ inline void use_randoms(std::vector<int> values) {
     book_random = next_fixed_random;
 }
 
+// The book table's allocations in the order they are asked for: false
+// refuses one, as if memory had run out; the last value holds for all later
+// ones. A table asks for its entries, then the full index, then the compact one.
+inline std::vector<bool> allowed_allocations;
+inline std::size_t allocations_asked = 0;
+inline void* scripted_allocate(std::size_t bytes) {
+    const std::size_t n = allocations_asked++;
+    const bool allowed = n < allowed_allocations.size() ? allowed_allocations[n] : allowed_allocations.back();
+    return allowed ? allocate_table(bytes) : nullptr;
+}
+inline void script_allocations(std::vector<bool> allowed) {
+    allowed_allocations = std::move(allowed);
+    allocations_asked = 0;
+    book_allocate = scripted_allocate;
+}
+
+// The scripts that leave a table of one kind of index (the allocations after
+// the first table succeed).
+struct IndexCase {
+    BookIndex index;
+    std::vector<bool> allocations;
+};
+inline const IndexCase INDEX_CASES[] = {
+    {BOOK_INDEX_FULL, {true}},
+    {BOOK_INDEX_COMPACT, {true, false, true}},
+    {BOOK_INDEX_NONE, {true, false, false, true}},
+};
+
 inline void reset_book() {
     free_book();
+    book_allocate = allocate_table;
     loaded_book_path.clear();
     book_random = std::rand;
     fixed_randoms.clear();

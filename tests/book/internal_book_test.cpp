@@ -100,6 +100,25 @@ TEST_F(InternalBook, BuildingLeavesTheGamePositionAloneAndRepeats) {
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 1000);
 }
 
+// The duplicate test of the build works alike with every index and with none.
+TEST_F(InternalBook, EveryIndexBuildsTheSameBook) {
+    std::vector<BookEntry> reference;
+    for (const IndexCase& c : INDEX_CASES) {
+        script_allocations(c.allocations);
+        build_internal_book();
+        EXPECT_EQ(book_index, c.index);
+        if (reference.empty()) {
+            reference.assign(book_entries, book_entries + book_count);
+            continue;
+        }
+        ASSERT_EQ(book_count, static_cast<i32>(reference.size())) << c.index;
+        for (i32 i = 0; i < book_count; i++) {
+            EXPECT_EQ(book_entries[i].key, reference[i].key) << c.index << " entry " << i;
+            EXPECT_EQ(book_entries[i].flags, reference[i].flags) << c.index << " entry " << i;
+        }
+    }
+}
+
 // Walks a line strictly: every move well-formed and legal; returns the moves
 // with their marks, or an error text.
 std::string play_line(const char* line, Position& pos, std::vector<std::pair<Move, bool>>& moves) {
