@@ -175,19 +175,26 @@ TEST_F(CommandReaderTest, GoSearchReadsACommandByTheClockBetweenNodePolls) {
         bool stops;
     } cases[] = {{1, 1000, true}, {1, 0, false}, {0, 1000, false}};
     for (const Case& c : cases) {
-        InputPipe in;
-        search_state = SEARCH_THINKING;
-        go_flags = GO_INFINITE;
-        node_count = 256;
-        go_polls_by_clock = c.by_clock;
-        last_command_poll = gettime() - c.since_last_read;
-        in.send("stop\n");
-        capture_stdout([] { check_stop_poll(); });
+        // Taken again while the clock moved a millisecond or more during the
+        // poll: a busy machine can hold the thread back past the interval.
+        for (int attempt = 0; attempt < 50; attempt++) {
+            InputPipe in;
+            search_state = SEARCH_THINKING;
+            go_flags = GO_INFINITE;
+            node_count = 256;
+            go_polls_by_clock = c.by_clock;
+            in.send("stop\n");
+            const u64 before = gettime();
+            last_command_poll = before - c.since_last_read;
+            capture_stdout([] { check_stop_poll(); });
+            const bool still = gettime() == before;
+            go_polls_by_clock = 0;
+            node_count = 0;
+            go_flags = 0;
+            reset_input();
+            if (still) break;
+        }
         EXPECT_EQ(search_state == SEARCH_IDLE, c.stops) << c.by_clock << " " << c.since_last_read;
-        go_polls_by_clock = 0;
-        node_count = 0;
-        go_flags = 0;
-        reset_input();
     }
 }
 

@@ -26,13 +26,21 @@ TEST(ClockTest, WallClockCountsSleepAndProcessClockCountsWork) {
     EXPECT_GE(wall_clock_ms(), wall1);
 }
 
+// Reads of clock just before and just after gettime() hold it between them:
+// the thread may be put aside for a while between two reads on a busy machine.
+void expect_gettime_reads(u64 (*clock)(), const char* name) {
+    const u64 before = clock();
+    const u64 t = gettime();
+    EXPECT_GE(t, before) << name;
+    EXPECT_LE(t, clock()) << name;
+}
+
 TEST(ClockTest, ProcessTimeOptionSelectsTheClock) {
     reset_front_end();
-    EXPECT_LE(gettime() - wall_clock_ms() + 5, 10u);  // within 5 ms of the wall clock
+    expect_gettime_reads(wall_clock_ms, "wall clock");
     capture_stdout([] { parse_setoption("setoption name Process Time value true"); });
-    u64 t = gettime(), cpu = process_clock_ms();
-    EXPECT_LE(cpu - t, 5u);
-    EXPECT_LT(t, wall_clock_ms());  // a process's CPU time is far below the time since boot
+    expect_gettime_reads(process_clock_ms, "process clock");
+    EXPECT_LT(gettime(), wall_clock_ms());  // a process's CPU time is far below the time since boot
     reset_front_end();
 }
 
@@ -40,12 +48,10 @@ TEST(ClockTest, ClockChoiceIsHeldForTheWholeSearch) {
     reset_front_end();
     hold_clock_choice();  // "Process Time" off
     capture_stdout([] { parse_setoption("setoption name Process Time value true"); });
-    u64 t = gettime();
-    EXPECT_LE(wall_clock_ms() - t, 5u);
+    expect_gettime_reads(wall_clock_ms, "held wall clock");
     release_clock_choice();
-    t = gettime();
-    EXPECT_LE(process_clock_ms() - t, 5u);
-    EXPECT_LT(t + 1000, wall_clock_ms());
+    expect_gettime_reads(process_clock_ms, "process clock after the search");
+    EXPECT_LT(gettime() + 1000, wall_clock_ms());
     reset_front_end();
 }
 

@@ -34,8 +34,9 @@ TEST_F(OutputTest, UnforcedFlushesWaitForTheBufferInterval) {
     EXPECT_EQ(capture_stdout([] { append_output("second\n"); }), "");
     // Once "Buffer" ms have passed the next flush prints everything collected.
     last_flush_time = gettime() - 100000;
+    const u64 before = gettime();
     EXPECT_EQ(capture_stdout([] { append_output("third\n"); }), "first\nsecond\nthird\n");
-    EXPECT_GE(last_flush_time + 1000, gettime());
+    EXPECT_GE(last_flush_time, before);  // the flush restarts the interval
     EXPECT_EQ(capture_stdout([] { append_output("fourth\n"); }), "");
 
     // With "Buffer" 0 every unforced flush during a search prints.

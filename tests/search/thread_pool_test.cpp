@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
+
+#include <pthread.h>
 
 #include "board/legal.h"
 #include "board/make_move.h"
@@ -59,6 +62,13 @@ bool best_move_is_legal(const std::string& out) {
     for (int i = 0; i < n; i++)
         if (list[i].move == best) return true;
     return false;
+}
+
+// Milliseconds of processor time on clock (a thread's).
+u64 cpu_ms(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<u64>(t.tv_sec) * 1000 + static_cast<u64>(t.tv_nsec) / 1000000;
 }
 
 const char* const MIDDLE_GAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 9";
@@ -122,8 +132,15 @@ TEST_F(ThreadPoolTest, StopCommandSendsHelpersBackToTheirJoinState) {
     InputPipe in;
     set_threads(3);
     in.send("position fen " + std::string(MIDDLE_GAME) + "\ngo infinite\n");
-    std::thread stopper([&in] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The stop comes once this thread, which runs the search, has had 150 ms
+    // more processor time: deep enough for the helpers to have split, however
+    // long a loaded machine takes to give it that time.
+    clockid_t search_clock;
+    ASSERT_EQ(pthread_getcpuclockid(pthread_self(), &search_clock), 0);
+    std::thread stopper([&in, search_clock, from = cpu_ms(search_clock)] {
+        const u64 wall0 = wall_clock_ms();
+        while (cpu_ms(search_clock) - from < 150 && wall_clock_ms() - wall0 < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         in.send("stop\n");
     });
     const std::string out = capture_stdout([] {

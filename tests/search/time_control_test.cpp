@@ -32,6 +32,9 @@ TEST_F(TimeControlTest, BudgetFromTheClockWithTheStartUpLag) {
         {"fifty above 50", GO_CLOCK, 20000, 0, 0, 60, 1038, 524},
         {"fifty above 25", GO_CLOCK, 20000, 0, 0, 30, 1338, 674},
         {"negative clock", GO_CLOCK, -500, 0, 0, 0, 0, 0},
+        // An increment adds to the share of the clock, and that share is then
+        // not scaled down as a bare clock's is: 1000 / 24 + 10, twice that at most.
+        {"small increment", GO_CLOCK | GO_INC, 1000, 10, 0, 0, 92, 51},
         // Whatever the increment or the moves to go, the clock keeps the lag
         // and 50 ms, or a quarter of a clock below 200 ms.
         {"increment", GO_CLOCK | GO_INC, 1000, 2000, 0, 0, 940, 940},
@@ -346,12 +349,15 @@ TEST_F(TimeControlTest, SearchThatEndedByItselfWaitsAsleepForStopOrPonderhit) {
         InputPipe in;
         parse_go(c.go);
         ASSERT_EQ(go_waits_for_stop, 1);
-        std::thread sender = send_later(in, 80, c.command);
+        // Read before the sender starts (its 80 ms may begin before this
+        // thread runs again), and again as the wait ends, before the join.
         const u64 wall0 = wall_clock_ms(), cpu0 = process_clock_ms();
+        std::thread sender = send_later(in, 80, c.command);
         std::string out = capture_stdout([] { wait_for_stop(); });
+        const u64 waited = wall_clock_ms() - wall0, used = process_clock_ms() - cpu0;
         sender.join();
-        EXPECT_GE(wall_clock_ms() - wall0, 80u) << c.go;
-        EXPECT_LT(process_clock_ms() - cpu0, 40u) << c.go;  // slept, did not spin
+        EXPECT_GE(waited, 80u) << c.go;
+        EXPECT_LT(used, 40u) << c.go;  // slept, did not spin
         EXPECT_EQ(search_state, c.state_after) << c.go;
         EXPECT_EQ(out, "") << c.go;
     }
