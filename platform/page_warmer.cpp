@@ -101,7 +101,10 @@ void warm_pages(void* memory, std::size_t bytes) {
     slot->cancel.store(false, std::memory_order_relaxed);
     slot->done.store(false, std::memory_order_relaxed);
     pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) return;
+    if (pthread_attr_init(&attributes) != 0) {
+        slot->memory = nullptr;
+        return;
+    }
     pthread_attr_setstacksize(&attributes, STACK_BYTES);
     slot->running = pthread_create(&slot->thread, &attributes, warm, slot) == 0;
     pthread_attr_destroy(&attributes);
