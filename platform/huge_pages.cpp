@@ -10,7 +10,9 @@ constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
 
 // Whole pages from the system rather than the heap: they come zeroed, so no
 // fill touches them, and they go back to the system when released.
-std::size_t mapped_size(std::size_t bytes) { return bytes >= HUGE_PAGE ? (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1) : bytes; }
+std::size_t mapped_size(std::size_t bytes) {
+    return bytes >= HUGE_PAGE ? (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1) : bytes;
+}
 
 }  // namespace
 
@@ -30,7 +32,7 @@ void* allocate_table(std::size_t bytes) {
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
     if (aligned > start) munmap(raw, aligned - start);
-    const std::uintptr_t tail = start + size + HUGE_PAGE - (aligned + size);
+    const std::uintptr_t tail = start + HUGE_PAGE - aligned;  // what the head did not take
     if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
     void* table = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE

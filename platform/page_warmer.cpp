@@ -81,6 +81,11 @@ void join(Warming& w) {
     w.memory = nullptr;
 }
 
+// Joins a thread that has finished, so that its slot can be used again.
+void reap(Warming& w) {
+    if (w.running && w.done.load(std::memory_order_acquire)) join(w);
+}
+
 }  // namespace
 
 void warm_pages(void* memory, std::size_t bytes) {
@@ -88,7 +93,7 @@ void warm_pages(void* memory, std::size_t bytes) {
     stop_warming(memory);
     Warming* slot = nullptr;
     for (Warming& w : warmings) {
-        if (w.running && w.done.load(std::memory_order_acquire)) join(w);
+        reap(w);
         if (!w.running) {
             slot = &w;
             break;
@@ -120,7 +125,7 @@ bool wait_for_warming(int max_ms) {
     for (int waited = 0;; waited++) {
         bool busy = false;
         for (Warming& w : warmings) {
-            if (w.running && w.done.load(std::memory_order_acquire)) join(w);
+            reap(w);
             busy |= w.running;
         }
         if (!busy) return true;
