@@ -15,6 +15,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "platform/clock.h"
+#include "platform/page_warmer.h"
 #include "search/helper_search.h"
 #include "search/main_stack_view.h"
 #include "search/search.h"
@@ -107,6 +108,9 @@ TEST_F(ThreadPoolTest, GrowsAndShrinksWithoutLeavingThreadsOrBlocks) {
 
 TEST_F(ThreadPoolTest, IdleHelpersUseAlmostNoProcessorTime) {
     set_threads(4);
+    // The process's clock also counts a table still being warmed beside the
+    // test: let that finish first.
+    ASSERT_TRUE(wait_for_warming(10000));
     const u64 cpu_before = process_clock_ms();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const u64 used = process_clock_ms() - cpu_before;

@@ -8,6 +8,7 @@
 
 #include "frontend/go_command.h"
 #include "platform/clock.h"
+#include "platform/page_warmer.h"
 #include "search/pv_store.h"
 #include "search/result_lines.h"
 #include "search/thread_pool.h"
@@ -349,6 +350,9 @@ TEST_F(TimeControlTest, SearchThatEndedByItselfWaitsAsleepForStopOrPonderhit) {
         InputPipe in;
         parse_go(c.go);
         ASSERT_EQ(go_waits_for_stop, 1);
+        // The process's clock also counts a table still being warmed beside
+        // the test: let that finish first.
+        ASSERT_TRUE(wait_for_warming(10000));
         // Read before the sender starts (its 80 ms may begin before this
         // thread runs again), and again as the wait ends, before the join.
         const u64 wall0 = wall_clock_ms(), cpu0 = process_clock_ms();
