@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,13 +17,16 @@
 #include "platform/tb_kit.h"
 #include "tests/test_support.h"
 
-// A new empty folder, removed when the test process ends.
+// A new empty folder, removed when the test process ends. A death test's
+// child runs the same exit handlers: it must leave the folders to the process
+// that made them, whose later tests still read them.
 inline std::string scratch_folder() {
     static std::vector<std::string> made;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
+    static pid_t owner = 0;
+    if (owner == 0) {
+        owner = getpid();
         std::atexit([] {
+            if (getpid() != owner) return;
             for (const std::string& d : made) std::filesystem::remove_all(d);
         });
     }
