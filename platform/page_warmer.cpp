@@ -2,10 +2,12 @@
 
 #include <pthread.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 
 bool page_warming_enabled = true;
@@ -21,17 +23,26 @@ constexpr int MAX_WARMINGS = 4;
 
 struct Warming {
     pthread_t thread;
+    clockid_t cpu_clock;  // the thread's processor time, while it runs
+    bool has_cpu_clock;
     char* memory;
     std::size_t bytes;
     bool running;  // the thread exists and is not yet joined
     std::atomic<bool> cancel;
     std::atomic<bool> done;  // the thread has finished its loop
+    std::atomic<std::uint64_t> cpu_ns;  // its processor time then, in ns
     bool by_touch;
 };
 
 // Only the main thread starts, stops and joins warmings; a warming thread
 // reads its own record and the cancel flag.
 Warming warmings[MAX_WARMINGS];
+// The processor time of the warmings already joined, in ns.
+std::uint64_t joined_cpu_ns = 0;
+
+std::uint64_t nanoseconds(const timespec& ts) {
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u + static_cast<std::uint64_t>(ts.tv_nsec);
+}
 
 // 0 unknown, 1 the kernel populates pages on request, -1 it does not.
 std::atomic<int> kernel_populates{0};
@@ -69,14 +80,31 @@ void* warm(void* argument) {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     for (std::size_t off = 0; off < w.bytes && !w.cancel.load(std::memory_order_relaxed); off += CHUNK)
         warm_chunk(w.memory + off, w.bytes - off < CHUNK ? w.bytes - off : CHUNK, page, w.by_touch);
+    // Once the thread is gone its clock cannot be read: it leaves its total.
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    w.cpu_ns.store(nanoseconds(ts), std::memory_order_relaxed);
     w.done.store(true, std::memory_order_release);
     return nullptr;
+}
+
+// The processor time a running warming has used so far. Its total first: the
+// clock of a thread that has ended cannot be read.
+std::uint64_t cpu_ns_of(const Warming& w) {
+    if (!w.done.load(std::memory_order_acquire)) {
+        timespec ts{};
+        if (w.has_cpu_clock && clock_gettime(w.cpu_clock, &ts) == 0) return nanoseconds(ts);
+        // The thread has just ended: its total is there now.
+        if (!w.done.load(std::memory_order_acquire)) return 0;
+    }
+    return w.cpu_ns.load(std::memory_order_relaxed);
 }
 
 void join(Warming& w) {
     if (!w.running) return;
     w.cancel.store(true, std::memory_order_relaxed);
     pthread_join(w.thread, nullptr);
+    joined_cpu_ns += w.cpu_ns.load(std::memory_order_relaxed);
     w.running = false;
     w.memory = nullptr;
 }
@@ -105,6 +133,7 @@ void warm_pages(void* memory, std::size_t bytes) {
     slot->by_touch = page_warming_by_touch;
     slot->cancel.store(false, std::memory_order_relaxed);
     slot->done.store(false, std::memory_order_relaxed);
+    slot->cpu_ns.store(0, std::memory_order_relaxed);
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) {
         slot->memory = nullptr;
@@ -113,7 +142,11 @@ void warm_pages(void* memory, std::size_t bytes) {
     pthread_attr_setstacksize(&attributes, STACK_BYTES);
     slot->running = pthread_create(&slot->thread, &attributes, warm, slot) == 0;
     pthread_attr_destroy(&attributes);
-    if (!slot->running) slot->memory = nullptr;
+    if (!slot->running) {
+        slot->memory = nullptr;
+        return;
+    }
+    slot->has_cpu_clock = pthread_getcpuclockid(slot->thread, &slot->cpu_clock) == 0;
 }
 
 void stop_warming(const void* memory) {
@@ -121,15 +154,29 @@ void stop_warming(const void* memory) {
         if (w.running && w.memory == memory) join(w);
 }
 
+void stop_all_warmings() {
+    for (Warming& w : warmings) join(w);
+}
+
 bool wait_for_warming(int max_ms) {
-    for (int waited = 0;; waited++) {
+    // Against the clock, not by counting sleeps: on a busy machine a sleep of
+    // 1 ms can take many.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_ms);
+    for (;;) {
         bool busy = false;
         for (Warming& w : warmings) {
             reap(w);
             busy |= w.running;
         }
         if (!busy) return true;
-        if (waited >= max_ms) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         usleep(1000);
     }
+}
+
+std::uint64_t warming_cpu_ns() {
+    std::uint64_t total = joined_cpu_ns;
+    for (const Warming& w : warmings)
+        if (w.running) total += cpu_ns_of(w);
+    return total;
 }

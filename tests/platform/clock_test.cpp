@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <chrono>
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/huge_pages.h"
+#include "platform/page_warmer.h"
 #include "tests/frontend/front_support.h"
 
 namespace {
@@ -39,7 +42,7 @@ TEST(ClockTest, ProcessTimeOptionSelectsTheClock) {
     reset_front_end();
     expect_gettime_reads(wall_clock_ms, "wall clock");
     capture_stdout([] { parse_setoption("setoption name Process Time value true"); });
-    expect_gettime_reads(process_clock_ms, "process clock");
+    expect_gettime_reads(engine_clock_ms, "process clock");
     EXPECT_LT(gettime(), wall_clock_ms());  // a process's CPU time is far below the time since boot
     reset_front_end();
 }
@@ -50,9 +53,36 @@ TEST(ClockTest, ClockChoiceIsHeldForTheWholeSearch) {
     capture_stdout([] { parse_setoption("setoption name Process Time value true"); });
     expect_gettime_reads(wall_clock_ms, "held wall clock");
     release_clock_choice();
-    expect_gettime_reads(process_clock_ms, "process clock after the search");
+    expect_gettime_reads(engine_clock_ms, "process clock after the search");
     EXPECT_LT(gettime() + 1000, wall_clock_ms());
     reset_front_end();
+}
+
+// A table warmed beside a search costs the process processor time, but the
+// search's clock under "Process Time" counts only the engine's own work: while
+// the warming runs, and after its thread is gone.
+TEST(ClockTest, ProcessTimeLeavesOutTheWarmingThreads) {
+    reset_front_end();
+    capture_stdout([] { parse_setoption("setoption name Process Time value true"); });
+    const std::size_t bytes = std::size_t(512) << 20;
+    void* table = allocate_table(bytes);
+    ASSERT_NE(table, nullptr);
+    madvise(table, bytes, MADV_NOHUGEPAGE);  // a fault for every 4 KB: a long warming
+    ASSERT_TRUE(wait_for_warming(10000));    // none left from earlier tests
+    const u64 engine0 = gettime(), process0 = process_clock_ms();
+    warm_pages(table, bytes);
+    const bool finished_early = wait_for_warming(30);  // sleeps: this thread does next to nothing
+    const u64 engine_mid = gettime(), process_mid = process_clock_ms();
+    const bool finished = wait_for_warming(20000);
+    const u64 engine1 = gettime(), process1 = process_clock_ms();
+    release_table(table, bytes);
+    reset_front_end();
+    ASSERT_TRUE(finished);
+    ASSERT_GE(process1 - process0, 40u) << "the warming costs the process";
+    if (!finished_early) {
+        EXPECT_LE(engine_mid - engine0, 10u) << "process clock " << process_mid - process0;
+    }
+    EXPECT_LE(engine1 - engine0, 10u) << "process clock " << process1 - process0;
 }
 
 }  // namespace

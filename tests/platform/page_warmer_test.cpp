@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <atomic>
 #include <cstdint>
@@ -77,6 +80,28 @@ TEST_P(PageWarmerTest, StoppedWarmingLetsTheTableGo) {
     EXPECT_EQ(resident_pages(table, bytes, pages), 0u);
     page_warming_enabled = true;
     release_table(table, bytes);
+}
+
+// The wait for a warming ends by the clock, however long each short sleep
+// takes: a timer slack of 20 ms lets every sleep of this thread run late, as
+// on a busy machine.
+TEST(PageWarmerWaitTest, TheWaitEndsWhenItsTimeIsUp) {
+    const std::size_t bytes = std::size_t(4) << 30;  // far more than is warmed in the wait
+    void* table = allocate_table(bytes);
+    ASSERT_NE(table, nullptr);
+    madvise(table, bytes, MADV_NOHUGEPAGE);
+    ASSERT_EQ(prctl(PR_SET_TIMERSLACK, 20000000UL, 0, 0, 0), 0);
+    warm_pages(table, bytes);
+    const auto start = std::chrono::steady_clock::now();
+    const bool finished = wait_for_warming(50);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    prctl(PR_SET_TIMERSLACK, 0UL, 0, 0, 0);
+    stop_warming(table);
+    release_table(table, bytes);
+    EXPECT_FALSE(finished);
+    EXPECT_GE(waited, 50);
+    EXPECT_LT(waited, 50 + 250) << "one late sleep past the time at most, with room for a busy machine";
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelAndTouch, PageWarmerTest, ::testing::Values(false, true),
