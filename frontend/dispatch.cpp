@@ -1,6 +1,5 @@
 #include "frontend/dispatch.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "board/fen.h"
@@ -9,6 +8,7 @@
 #include "frontend/commands.h"
 #include "frontend/options.h"
 #include "platform/output.h"
+#include "platform/process_end.h"
 #include "core/search_state.h"
 
 namespace {
@@ -81,7 +81,7 @@ const CommandRow command_table[COMMAND_COUNT] = {
 
 void quit_engine() {
     save_learning();
-    std::exit(0);
+    end_process(0);
 }
 
 const char* command_word(int row) { return command_table[row].word; }

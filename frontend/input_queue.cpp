@@ -1,10 +1,10 @@
 #include "frontend/input_queue.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/process_end.h"
 #include "core/search_state.h"
 #include "search/time_control.h"
 
@@ -94,7 +94,7 @@ static void read_more() {
     // Whatever was printed must be out before waiting for the answer to it.
     std::fflush(stdout);
     long n = read_input(stdin_handle, read_chunk, room);
-    if (n < 0) std::exit(0);
+    if (n < 0) end_process(0);
     if (n == 0) {
         input_ended = true;
         return;

@@ -2,7 +2,6 @@
 // position, "profile" searches three fixed positions and ends the program.
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/fen.h"
@@ -10,6 +9,7 @@
 #include "frontend/go_command.h"
 #include "frontend/new_game.h"
 #include "platform/clock.h"
+#include "platform/process_end.h"
 #include "search/result_lines.h"
 #include "search/root_driver.h"
 #include "search/thread_block.h"
@@ -71,5 +71,5 @@ void run_profile(const char* line) {
     }
     // The learning file is left as it was.
     std::fflush(stdout);
-    std::exit(0);
+    end_process(0);
 }

@@ -1,9 +1,9 @@
 #include "platform/output.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/debug_log.h"
+#include "platform/process_end.h"
 #include "core/option_values.h"
 #include "platform/clock.h"
 #include "core/search_state.h"
@@ -23,7 +23,7 @@ void clear_output_buffers() {
 }
 
 void exit_if_output_failed() {
-    if (std::ferror(stdout)) std::exit(0);
+    if (std::ferror(stdout)) end_process(0);
 }
 
 void flush_output(bool force) {

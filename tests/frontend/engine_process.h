@@ -20,14 +20,16 @@ struct EngineRun {
     int status = -1;  // as from waitpid; -1 when it had to be killed
 };
 
-// Starts the engine in dir with input on stdin; stdout_fd < 0 captures the output.
+// Starts the engine in dir with input on stdin; stdout_fd < 0 captures the
+// output; stderr goes to stderr_fd unless that is < 0.
 inline EngineRun run_engine(const std::filesystem::path& dir, const std::string& input, int stdout_fd = -1,
-                            bool keep_input_open = false) {
+                            bool keep_input_open = false, int stderr_fd = -1) {
     EngineRun run;
     int in[2], out[2] = {-1, -1};
     if (pipe(in) != 0) return run;
     if (stdout_fd < 0 && pipe(out) != 0) return run;
-    pid_t pid = spawn_engine(dir, in[0], stdout_fd >= 0 ? stdout_fd : out[1], {in[0], in[1], out[0], out[1]});
+    pid_t pid = spawn_engine(dir, in[0], stdout_fd >= 0 ? stdout_fd : out[1], {in[0], in[1], out[0], out[1]},
+                             stderr_fd);
     close(in[0]);
     if (out[1] >= 0) close(out[1]);
     std::thread feeder([&] {

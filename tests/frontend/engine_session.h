@@ -14,14 +14,15 @@
 #include <thread>
 #include <vector>
 
-// Starts the engine in dir reading stdin_fd and writing stdout_fd; the child
-// closes every other end it was given.
+// Starts the engine in dir reading stdin_fd and writing stdout_fd (and
+// stderr_fd, unless it is < 0); the child closes every other end it was given.
 inline pid_t spawn_engine(const std::filesystem::path& dir, int stdin_fd, int stdout_fd,
-                          std::initializer_list<int> close_in_child) {
+                          std::initializer_list<int> close_in_child, int stderr_fd = -1) {
     pid_t pid = fork();
     if (pid == 0) {
         dup2(stdin_fd, 0);
         dup2(stdout_fd, 1);
+        if (stderr_fd >= 0) dup2(stderr_fd, 2);
         for (int fd : close_in_child)
             if (fd > 2) close(fd);
         if (chdir(dir.c_str()) != 0) _exit(127);
