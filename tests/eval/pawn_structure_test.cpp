@@ -25,6 +25,9 @@ class PawnStructureTerms : public ::testing::Test {
 protected:
     void SetUp() override {
         init_term_defaults();
+        // A search test before this one may have left a pawn hash: a hit would
+        // answer without computing the terms under test.
+        free_pawn_hash();
         ASSERT_EQ(pawn_hash_mask, 0u);
     }
 };

@@ -7,7 +7,16 @@
 
 namespace {
 
-using CommandReaderTest = FrontEndTest;
+class CommandReaderTest : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        // The searches these tests pretend to run have limits of their own: at
+        // the end of the input an infinite one, as the search tests leave
+        // go_flags, would quit the test program.
+        go_flags = 0;
+    }
+};
 
 std::string line_for(const char* name) { return std::string("setoption name ") + name + " value 1"; }
 

@@ -116,6 +116,11 @@ protected:
 // Tests that run single nodes of thread 0 (set_up_node).
 class SearchNodeTest : public SearchTest {
 protected:
+    void SetUp() override {
+        init_search_engine_once();
+        // Draw scores count on the default contempt; the tablebase tests set 0.
+        set_option_value(OPTION_CONTEMPT, "10");
+    }
     ThreadBlock& block() { return thread_block(0); }
     Position& pos() { return thread_block(0).pos; }
     SearchFrame& node_at(const char* fen, int ply, i32 state, i32 alpha, i32 beta, i32 depth = 0) {

@@ -15,7 +15,7 @@ protected:
     void TearDown() override {
         capture_stdout([] { tbk_init(""); });
         SearchTest::TearDown();
-        set_option_value(OPTION_FULL_PV, "true");
+        set_option_value(OPTION_FULL_PV, "false");
     }
 };
 

@@ -18,6 +18,9 @@ protected:
     SearchFrame frame{};
     void SetUp() override {
         reset_search("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+        // The resizes below start from the 8 MB table; a front-end test leaves
+        // the default of 128.
+        set_option_value(OPTION_HASH, "8");
         search_state = SEARCH_THINKING;
         thread_block(0).ply = 0;
     }
