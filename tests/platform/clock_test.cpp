@@ -19,6 +19,8 @@ u64 burn_cpu(u64 ms) {
 }
 
 TEST(ClockTest, WallClockCountsSleepAndProcessClockCountsWork) {
+    // A table still being warmed from an earlier test would count as work.
+    ASSERT_TRUE(wait_for_warming(10000));
     u64 wall0 = wall_clock_ms(), cpu0 = process_clock_ms();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     u64 wall1 = wall_clock_ms(), cpu1 = process_clock_ms();
