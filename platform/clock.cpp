@@ -5,23 +5,21 @@
 #include "core/option_values.h"
 #include "platform/page_warmer.h"
 
-static u64 read_clock_ms(clockid_t id) {
+static u64 read_clock_ns(clockid_t id) {
     timespec ts{};
     clock_gettime(id, &ts);
-    return static_cast<u64>(ts.tv_sec) * 1000 + static_cast<u64>(ts.tv_nsec) / 1000000;
+    return static_cast<u64>(ts.tv_sec) * 1000000000u + static_cast<u64>(ts.tv_nsec);
 }
 
-u64 wall_clock_ms() { return read_clock_ms(CLOCK_MONOTONIC); }
+u64 wall_clock_ms() { return read_clock_ns(CLOCK_MONOTONIC) / 1000000; }
 
-u64 process_clock_ms() { return read_clock_ms(CLOCK_PROCESS_CPUTIME_ID); }
+u64 process_clock_ms() { return read_clock_ns(CLOCK_PROCESS_CPUTIME_ID) / 1000000; }
 
 u64 engine_clock_ms() {
     // The warmings first: what they do between the two reads then counts for
     // the engine, a few microseconds, and the difference cannot go below 0.
     const u64 warming = warming_cpu_ns();
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    const u64 process = static_cast<u64>(ts.tv_sec) * 1000000000u + static_cast<u64>(ts.tv_nsec);
+    const u64 process = read_clock_ns(CLOCK_PROCESS_CPUTIME_ID);
     // A thread that ended between the reads moves from its live clock to its
     // total: never let that step the clock back.
     static u64 last = 0;

@@ -88,16 +88,13 @@ void* warm(void* argument) {
     return nullptr;
 }
 
-// The processor time a running warming has used so far. Its total first: the
-// clock of a thread that has ended cannot be read.
+// The processor time a running warming has used so far: its own clock while
+// its loop runs, else the total it left (an ended thread's clock cannot be read).
 std::uint64_t cpu_ns_of(const Warming& w) {
-    if (!w.done.load(std::memory_order_acquire)) {
-        timespec ts{};
-        if (w.has_cpu_clock && clock_gettime(w.cpu_clock, &ts) == 0) return nanoseconds(ts);
-        // The thread has just ended: its total is there now.
-        if (!w.done.load(std::memory_order_acquire)) return 0;
-    }
-    return w.cpu_ns.load(std::memory_order_relaxed);
+    timespec ts{};
+    if (!w.done.load(std::memory_order_acquire) && w.has_cpu_clock && clock_gettime(w.cpu_clock, &ts) == 0)
+        return nanoseconds(ts);
+    return w.done.load(std::memory_order_acquire) ? w.cpu_ns.load(std::memory_order_relaxed) : 0;
 }
 
 void join(Warming& w) {

@@ -7,9 +7,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <chrono>
-
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
