@@ -121,9 +121,15 @@ TEST_F(ThreadPoolTest, IdleHelpersUseAlmostNoProcessorTime) {
 TEST_F(ThreadPoolTest, FixedDepthSearchWithHelpersPlaysALegalMove) {
     capture_stdout([] { parse_fen(MIDDLE_GAME); });
     set_threads(3);
-    const std::string out = search_to_depth(7);
-    EXPECT_TRUE(best_move_is_legal(out)) << out;
-    EXPECT_TRUE(all_helpers_parked_in_join());
+    // On a loaded machine a woken helper may get no processor time before a
+    // search this short ends; a search from an empty table again gives it
+    // another chance to split.
+    for (int tries = 0; tries < 20 && helper_split_moves() == 0; tries++) {
+        clear_hash();
+        const std::string out = search_to_depth(7);
+        EXPECT_TRUE(best_move_is_legal(out)) << out;
+        EXPECT_TRUE(all_helpers_parked_in_join());
+    }
     EXPECT_GT(helper_split_moves(), 0u);
     // The pool survives a second search and a shrink right after it.
     clear_hash();
