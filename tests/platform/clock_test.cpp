@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/huge_pages.h"
 #include "platform/page_warmer.h"
+#include "search/thread_pool.h"
 #include "tests/frontend/front_support.h"
 
 namespace {
@@ -60,31 +63,49 @@ TEST(ClockTest, ClockChoiceIsHeldForTheWholeSearch) {
     reset_front_end();
 }
 
+// The processor time of the calling thread, in ms.
+double own_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 // A table warmed beside a search costs the process processor time, but the
 // search's clock under "Process Time" counts only the engine's own work: while
-// the warming runs, and after its thread is gone.
+// the warming runs, and after its thread is gone. Here the engine's own work
+// is this thread's: its waits wake it every millisecond, more often and at a
+// higher cost the busier the machine, so the bound is what this thread used,
+// plus the clocks' whole milliseconds at both ends. The warming adds its
+// 40 ms and more where it is counted.
 TEST(ClockTest, ProcessTimeLeavesOutTheWarmingThreads) {
     reset_front_end();
+    resize_thread_pool();  // "Threads" 1: no idle helper wakes beside this thread
     capture_stdout([] { parse_setoption("setoption name Process Time value true"); });
     const std::size_t bytes = std::size_t(512) << 20;
     void* table = allocate_table(bytes);
     ASSERT_NE(table, nullptr);
     madvise(table, bytes, MADV_NOHUGEPAGE);  // a fault for every 4 KB: a long warming
     ASSERT_TRUE(wait_for_warming(10000));    // none left from earlier tests
+    constexpr double ROUNDING_MS = 3;
+    const double own0 = own_cpu_ms();
     const u64 engine0 = gettime(), process0 = process_clock_ms();
     warm_pages(table, bytes);
     const bool finished_early = wait_for_warming(30);  // sleeps: this thread does next to nothing
     const u64 engine_mid = gettime(), process_mid = process_clock_ms();
+    const double own_mid = own_cpu_ms();
     const bool finished = wait_for_warming(20000);
     const u64 engine1 = gettime(), process1 = process_clock_ms();
+    const double own1 = own_cpu_ms();
     release_table(table, bytes);
     reset_front_end();
     ASSERT_TRUE(finished);
     ASSERT_GE(process1 - process0, 40u) << "the warming costs the process";
     if (!finished_early) {
-        EXPECT_LE(engine_mid - engine0, 10u) << "process clock " << process_mid - process0;
+        EXPECT_LE(static_cast<double>(engine_mid - engine0), own_mid - own0 + ROUNDING_MS)
+            << "process clock " << process_mid - process0;
     }
-    EXPECT_LE(engine1 - engine0, 10u) << "process clock " << process1 - process0;
+    EXPECT_LE(static_cast<double>(engine1 - engine0), own1 - own0 + ROUNDING_MS)
+        << "process clock " << process1 - process0;
 }
 
 }  // namespace

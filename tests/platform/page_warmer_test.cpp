@@ -63,6 +63,8 @@ TEST_P(PageWarmerTest, EveryPageComesInAndWhatTheTableHoldsStays) {
 }
 
 TEST_P(PageWarmerTest, StoppedWarmingLetsTheTableGo) {
+    // A table of an earlier test may still be warming on a busy machine.
+    ASSERT_TRUE(wait_for_warming(10000));
     const std::size_t bytes = std::size_t(256) << 20;
     void* table = allocate_table(bytes);
     ASSERT_NE(table, nullptr);
