@@ -35,8 +35,12 @@ const GoKeyword GO_KEYWORDS[] = {
     {"depth", GO_DEPTH, &limit_depth, 0, MAX_PLY},
     {"nodes", GO_NODES, &limit_nodes, 0, INT32_MAX},
     {"movetime", GO_MOVETIME, &limit_movetime, 0, INT32_MAX},
-    {"mate", GO_MATE | GO_INFINITE, &limit_mate, INT32_MIN, INT32_MAX},
+    {"mate", GO_MATE, &limit_mate, INT32_MIN, INT32_MAX},
 };
+
+// The limits that end a search by themselves. A line with none of them ("go",
+// "go mate 3", "go searchmoves e2e4") searches without a clock stop.
+constexpr u32 GO_LIMITS = GO_CLOCK | GO_INC | GO_MOVESTOGO | GO_DEPTH | GO_NODES | GO_MOVETIME;
 
 // The number after the keyword's own word, as "%*s %d" reads it.
 bool read_after_word(const char* at, i64& value) {
@@ -130,7 +134,9 @@ void parse_go(const char* line) {
     }
     // "searchmoves" and a blank, then the moves; nothing when the line ends sooner.
     if (const char* at = std::strstr(line, "searchmoves")) parse_searchmoves(std::strlen(at) >= 12 ? at + 12 : "");
-    if (go_flags == 0) go_flags = GO_INFINITE;
+    // Nothing that ends the search by itself: a bare "go", "mate" alone, only
+    // "searchmoves" or words that are no keywords.
+    if (!(go_flags & (GO_LIMITS | GO_INFINITE))) go_flags |= GO_INFINITE;
 }
 
 void execute_go(const char* line) {

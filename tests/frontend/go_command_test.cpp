@@ -53,6 +53,17 @@ TEST_F(GoCommandTest, KeywordsSetFlagsAndValuesHeldInRange) {
         {"go nodes -3 movetime -9", 80, SEARCH_THINKING, 0, 0, 0, 0, KEPT, KEPT, 0, 0, KEPT},
         {"go movestogo -2", 4, SEARCH_THINKING, 0, 0, 0, 0, 0, KEPT, KEPT, KEPT, KEPT},
         {"go mate 99999999999999999999999", 160, SEARCH_THINKING, 0, 0, 0, 0, KEPT, KEPT, KEPT, KEPT, INT32_MAX},
+        // "mate" with a limit: the limit ends the search, as without "mate".
+        {"go mate 2 movetime 300", 96, SEARCH_THINKING, 0, 0, 0, 0, KEPT, KEPT, KEPT, 300, 2},
+        {"go mate 2 wtime 1000 btime 900", 33, SEARCH_THINKING, 1000, 900, 0, 0, KEPT, KEPT, KEPT, KEPT, 2},
+        {"go mate 2 binc 50", 34, SEARCH_THINKING, 0, 0, 0, 50, KEPT, KEPT, KEPT, KEPT, 2},
+        {"go mate 2 movestogo 3", 36, SEARCH_THINKING, 0, 0, 0, 0, 3, KEPT, KEPT, KEPT, 2},
+        {"go mate 2 depth 5", 40, SEARCH_THINKING, 0, 0, 0, 0, KEPT, 5, KEPT, KEPT, 2},
+        {"go mate 2 nodes 20000", 48, SEARCH_THINKING, 0, 0, 0, 0, KEPT, KEPT, 20000, KEPT, 2},
+        // No limit besides it: no clock stop, also with "searchmoves", "infinite" or "ponder".
+        {"go mate 2 searchmoves e2e4", 160, SEARCH_THINKING, 0, 0, 0, 0, KEPT, KEPT, KEPT, KEPT, 2},
+        {"go infinite mate 2 wtime 1000", 161, SEARCH_THINKING, 1000, 0, 0, 0, KEPT, KEPT, KEPT, KEPT, 2},
+        {"go ponder mate 2 movetime 300", 224, SEARCH_PONDERING, 0, 0, 0, 0, KEPT, KEPT, KEPT, 300, 2},
     };
     for (const auto& c : cases) {
         limit_movestogo = limit_depth = limit_nodes = limit_movetime = limit_mate = KEPT;

@@ -176,6 +176,50 @@ TEST_F(PlayProcessTest, TimedSearchesAnswerInTime) {
     }
 }
 
+// "mate" asks for a mate; the other limits of the line still end the search,
+// and with none it searches until it has found one or a command ends it.
+TEST_F(PlayProcessTest, MateSearchEndsByItsLimitsOrAtTheMate) {
+    // No mate in 2 here: only a limit can end these searches.
+    const std::string KIWIPETE = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\n";
+    const struct {
+        const char* go;
+        long at_least, at_most;
+        long clock;  // the engine's own time, as its last result line shows it, stays within this clock
+    } cases[] = {
+        {"go mate 2 movetime 300", 250, 300 + BUSY_MS, 0},
+        {"go mate 2 wtime 1000 btime 1000", 0, BUSY_MS, 1000},
+    };
+    for (const auto& c : cases) {
+        EngineSession e(dir.path);
+        start(e, KIWIPETE);
+        std::string best;
+        const long ms = answer_time(e, c.go, 2 * BUSY_MS, &best);
+        EXPECT_GE(ms, c.at_least) << c.go;
+        EXPECT_LE(ms, c.at_most) << c.go;
+        if (words(best).size() < 2) {
+            ADD_FAILURE() << c.go << ": no bestmove";
+            continue;
+        }
+        EXPECT_TRUE(contains(legal_moves(KIWIPETE.substr(13).c_str()), words(best)[1])) << c.go << ": " << best;
+        if (c.clock == 0) continue;
+        std::string last;
+        for (const std::string& line : e.lines)
+            if (line.rfind("info multipv", 0) == 0) last = line;
+        const std::string time = field(last, "time");
+        ASSERT_NE(time, "") << c.go << ": " << last;
+        EXPECT_LE(std::stol(time), c.clock) << c.go << ": " << last;
+    }
+    EngineSession e(dir.path);
+    start(e, KIWIPETE);
+    e.send("go mate 2\n");
+    EXPECT_EQ(e.wait_for("bestmove", 1000), "");
+    e.send("stop\n");
+    EXPECT_NE(e.wait_for("bestmove", 2 * BUSY_MS), "");
+    // A mate found ends the search by itself.
+    e.send("position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo mate 1\n");
+    EXPECT_EQ(e.wait_for("bestmove", BUSY_MS), "bestmove a1a8");
+}
+
 TEST_F(PlayProcessTest, InfiniteSearchAnswersIsreadyAndStopsOnlyOnStop) {
     EngineSession e(dir.path);
     start(e);
@@ -236,14 +280,16 @@ TEST_F(PlayProcessTest, InfiniteWithClockWordsWaitsForStopEvenWithOneMove) {
         e.send(std::string(c.go) + "\n");
         EXPECT_EQ(e.wait_for("bestmove", 500), "") << c.go;
         e.send("stop\n");
-        const std::string best = e.wait_for("bestmove", 2000);
+        const std::string best = e.wait_for("bestmove", 2 * BUSY_MS);
         ASSERT_GE(words(best).size(), 2u) << c.go;
         EXPECT_EQ(words(best)[1], c.move) << c.go;
     }
-    // A timed game still plays the only move at once.
+    // A timed game still plays the only move.
     e.send(ONE_MOVE);
     e.send("go wtime 60000 btime 60000\n");
-    EXPECT_EQ(words(e.wait_for("bestmove", 1000)).at(1), "a1b2");
+    const std::vector<std::string> best = words(e.wait_for("bestmove", BUSY_MS));
+    ASSERT_GE(best.size(), 2u);
+    EXPECT_EQ(best[1], "a1b2");
 }
 
 // A GUI that dies leaves no engine behind: the end of the input during a
