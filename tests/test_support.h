@@ -2,6 +2,7 @@
 // boards placed piece by piece.
 #pragma once
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,13 @@
 #include "board/zobrist.h"
 #include "eval/king_safety.h"
 #include "eval/tables.h"
+
+// The processor time on clock (a thread's or the process's), in milliseconds.
+inline double cpu_ms(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 inline void init_tables_once() {
     static bool done = false;

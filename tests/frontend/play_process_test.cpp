@@ -180,7 +180,8 @@ TEST_F(PlayProcessTest, TimedSearchesAnswerInTime) {
 // and with none it searches until it has found one or a command ends it.
 TEST_F(PlayProcessTest, MateSearchEndsByItsLimitsOrAtTheMate) {
     // No mate in 2 here: only a limit can end these searches.
-    const std::string KIWIPETE = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\n";
+    const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const std::string position = std::string("position fen ") + KIWIPETE + "\n";
     const struct {
         const char* go;
         long at_least, at_most;
@@ -191,7 +192,7 @@ TEST_F(PlayProcessTest, MateSearchEndsByItsLimitsOrAtTheMate) {
     };
     for (const auto& c : cases) {
         EngineSession e(dir.path);
-        start(e, KIWIPETE);
+        start(e, position);
         std::string best;
         const long ms = answer_time(e, c.go, 2 * BUSY_MS, &best);
         EXPECT_GE(ms, c.at_least) << c.go;
@@ -200,7 +201,7 @@ TEST_F(PlayProcessTest, MateSearchEndsByItsLimitsOrAtTheMate) {
             ADD_FAILURE() << c.go << ": no bestmove";
             continue;
         }
-        EXPECT_TRUE(contains(legal_moves(KIWIPETE.substr(13).c_str()), words(best)[1])) << c.go << ": " << best;
+        EXPECT_TRUE(contains(legal_moves(KIWIPETE), words(best)[1])) << c.go << ": " << best;
         if (c.clock == 0) continue;
         std::string last;
         for (const std::string& line : e.lines)
@@ -210,7 +211,7 @@ TEST_F(PlayProcessTest, MateSearchEndsByItsLimitsOrAtTheMate) {
         EXPECT_LE(std::stol(time), c.clock) << c.go << ": " << last;
     }
     EngineSession e(dir.path);
-    start(e, KIWIPETE);
+    start(e, position);
     e.send("go mate 2\n");
     EXPECT_EQ(e.wait_for("bestmove", 1000), "");
     e.send("stop\n");

@@ -27,17 +27,14 @@ long resident_mb(pid_t pid) {
 // How long "isready" waits at most for a table to come in.
 constexpr long WAIT_CAP_MS = 1000;
 
-// Sends lines, then "isready"; the milliseconds until "readyok", -1 when none came.
-long ready_after(EngineSession& e, const std::string& lines) {
+// Sends lines, then "isready". At "readyok" the table of mb is in, unless the
+// wait for it reached its cap: a busy machine may warm it more slowly, but
+// then the answer took that long.
+void expect_ready_with_table(EngineSession& e, const std::string& lines, long mb, const char* what) {
     const auto t = std::chrono::steady_clock::now();
     e.send(lines + "isready\n");
-    return e.wait_for("readyok", 10000) == "readyok" ? ms_since(t) : -1;
-}
-
-// At "readyok" the table of mb is in, unless the wait for it reached its cap:
-// a busy machine may warm it more slowly, but then the answer took that long.
-void expect_table_in(const EngineSession& e, long mb, long waited, const char* what) {
-    ASSERT_GE(waited, 0) << what << ": no readyok";
+    ASSERT_EQ(e.wait_for("readyok", 10000), "readyok") << what;
+    const long waited = ms_since(t);
     const long resident = resident_mb(e.pid);
     if (resident < mb) {
         EXPECT_GE(waited, WAIT_CAP_MS) << what << ": readyok with " << resident << " MB in";
@@ -49,10 +46,10 @@ TEST(TableWarmingTest, ReadyokComesWithTheTableResident) {
     EngineSession e(dir.path);
     e.send("uci\n");
     ASSERT_NE(e.wait_for("uciok", 10000), "");
-    expect_table_in(e, 128, ready_after(e, ""), "the default table of 128 MB");
+    expect_ready_with_table(e, "", 128, "the default table of 128 MB");
     // A new size: the old table goes, the new one is in before "readyok".
-    expect_table_in(e, 320, ready_after(e, "setoption name Hash value 320\n"), "Hash 320");
-    expect_table_in(e, 16, ready_after(e, "setoption name Hash value 16\n"), "Hash 16");
+    expect_ready_with_table(e, "setoption name Hash value 320\n", 320, "Hash 320");
+    expect_ready_with_table(e, "setoption name Hash value 16\n", 16, "Hash 16");
     EXPECT_LT(resident_mb(e.pid), 128) << "the table of 320 MB is gone";
     e.send("quit\n");
 }

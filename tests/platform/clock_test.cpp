@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
-#include <time.h>
-
 #include <chrono>
 #include <thread>
 
@@ -63,13 +61,6 @@ TEST(ClockTest, ClockChoiceIsHeldForTheWholeSearch) {
     reset_front_end();
 }
 
-// The processor time of the calling thread, in ms.
-double own_cpu_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
 // A table warmed beside a search costs the process processor time, but the
 // search's clock under "Process Time" counts only the engine's own work: while
 // the warming runs, and after its thread is gone. Here the engine's own work
@@ -87,15 +78,15 @@ TEST(ClockTest, ProcessTimeLeavesOutTheWarmingThreads) {
     madvise(table, bytes, MADV_NOHUGEPAGE);  // a fault for every 4 KB: a long warming
     ASSERT_TRUE(wait_for_warming(10000));    // none left from earlier tests
     constexpr double ROUNDING_MS = 3;
-    const double own0 = own_cpu_ms();
+    const double own0 = cpu_ms(CLOCK_THREAD_CPUTIME_ID);
     const u64 engine0 = gettime(), process0 = process_clock_ms();
     warm_pages(table, bytes);
     const bool finished_early = wait_for_warming(30);  // sleeps: this thread does next to nothing
     const u64 engine_mid = gettime(), process_mid = process_clock_ms();
-    const double own_mid = own_cpu_ms();
+    const double own_mid = cpu_ms(CLOCK_THREAD_CPUTIME_ID);
     const bool finished = wait_for_warming(20000);
     const u64 engine1 = gettime(), process1 = process_clock_ms();
-    const double own1 = own_cpu_ms();
+    const double own1 = cpu_ms(CLOCK_THREAD_CPUTIME_ID);
     release_table(table, bytes);
     reset_front_end();
     ASSERT_TRUE(finished);

@@ -65,13 +65,6 @@ bool best_move_is_legal(const std::string& out) {
     return false;
 }
 
-// Milliseconds of processor time on clock (a thread's).
-u64 cpu_ms(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<u64>(t.tv_sec) * 1000 + static_cast<u64>(t.tv_nsec) / 1000000;
-}
-
 const char* const MIDDLE_GAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 9";
 
 class ThreadPoolTest : public SearchTest {
