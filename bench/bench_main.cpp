@@ -2,7 +2,8 @@
 // "perft" command counts. Prints nodes, time and nodes per second for each run.
 // Optional argument: a perft data file (FEN ;D1 n ;D2 n ...) whose every
 // position is checked at every listed depth up to a node limit. "search" runs
-// the search speed alone, "book [records]" the book speed alone.
+// the search speed alone, "eval" the evaluation speed alone, "book [records]"
+// the book speed alone.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -106,6 +107,10 @@ int main(int argc, char** argv) {
 
     if (argc > 1 && std::strcmp(argv[1], "search") == 0) {
         bench_search_speed();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "eval") == 0) {
+        bench_eval_speed();
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "book") == 0) {
