@@ -176,9 +176,9 @@ TEST_F(PlayProcessTest, TimedSearchesAnswerInTime) {
     }
 }
 
-// "mate" asks for a mate; the other limits of the line still end the search,
-// and with none it searches until it has found one or a command ends it.
-TEST_F(PlayProcessTest, MateSearchEndsByItsLimitsOrAtTheMate) {
+// "mate" ends no search by itself: the other limits of the line end it, and
+// with none it searches as a bare "go" does, until "Max depth" or a command.
+TEST_F(PlayProcessTest, MateSearchEndsByItsLimitsOrAtMaxDepth) {
     // No mate in 2 here: only a limit can end these searches.
     const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
     const std::string position = std::string("position fen ") + KIWIPETE + "\n";
@@ -216,7 +216,7 @@ TEST_F(PlayProcessTest, MateSearchEndsByItsLimitsOrAtTheMate) {
     EXPECT_EQ(e.wait_for("bestmove", 1000), "");
     e.send("stop\n");
     EXPECT_NE(e.wait_for("bestmove", 2 * BUSY_MS), "");
-    // A mate found ends the search by itself.
+    // A mate in one: the search reaches "Max depth" at once and answers by itself.
     e.send("position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo mate 1\n");
     EXPECT_EQ(e.wait_for("bestmove", BUSY_MS), "bestmove a1a8");
 }
