@@ -18,6 +18,7 @@
 #include "bench/book_speed.h"
 #include "bench/eval_speed.h"
 #include "bench/search_speed.h"
+#include "book/internal_book.h"
 #include "eval/tables.h"
 #include "eval/king_safety.h"
 #include "frontend/console_tools.h"
@@ -98,9 +99,14 @@ int main(int argc, char** argv) {
     init_bishop_blockers();
     init_magics();
     init_hash_tables();
-    register_options();
-    apply_option_defaults(GROUP_PERSONALITY);
-    apply_option_defaults(GROUP_UCI);
+    // The engine's defaults as in a folder without files: nothing where the
+    // bench runs (an ini file, a personality, a book, tables, the learning
+    // file) may change what it measures, nor print a notice.
+    register_options_unlisted();
+    set_option_defaults(GROUP_PERSONALITY);
+    set_option_defaults(GROUP_UCI);
+    set_hash_size();
+    build_internal_book();
     init_eval();
     init_see_table();
     init_history_table();

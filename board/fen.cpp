@@ -63,9 +63,9 @@ bool read_board(Position& pos, const char* field) {
 
 }  // namespace
 
-void parse_fen(const char* text) { parse_fen_into(root_position, text); }
+bool parse_fen(const char* text) { return parse_fen_into(root_position, text); }
 
-void parse_fen_into(Position& pos, const char* text) {
+bool parse_fen_into(Position& pos, const char* text) {
     clear_position(pos);
 
     char board_field[BOARD_FIELD_MAX + 1], castling_field[CASTLING_FIELD_MAX + 1], ep_field[EP_FIELD_MAX + 1];
@@ -95,7 +95,7 @@ void parse_fen_into(Position& pos, const char* text) {
     if (n < 2) {
         say("info string Invalid Fen: To few Elements - Loading Startposition instead ...\n");
         parse_fen_into(pos, START_FEN);
-        return;
+        return false;
     }
     switch (n) {
         case 2: say("info string Invalid Fen: To few Elements - Assume no Castling-Right, no EP-Square and ply = 0\n"); break;
@@ -109,7 +109,7 @@ void parse_fen_into(Position& pos, const char* text) {
     if (board_len > BOARD_FIELD_MAX || !read_board(pos, board_field)) {
         say("info string Invalid Fen: Board corrupted - Loading Startposition instead ...\n");
         parse_fen_into(pos, START_FEN);
-        return;
+        return false;
     }
 
     if (side_char == 'w' || side_char == 'W') {
@@ -119,7 +119,7 @@ void parse_fen_into(Position& pos, const char* text) {
     } else {
         say("info string Invalid Fen: Side To Move corrupted - Loading Startposition instead ...\n");
         parse_fen_into(pos, START_FEN);
-        return;
+        return false;
     }
 
     if (n >= 3) {
@@ -182,13 +182,14 @@ void parse_fen_into(Position& pos, const char* text) {
     if (is_attacked(pos, pos.side, pos.king_square[pos.side ^ 1])) {
         say("info string Invalid Fen: Side Not To Move in Check - Loading Startposition instead ...\n");
         parse_fen_into(pos, START_FEN);
-        return;
+        return false;
     }
 
     if (pos.side == BLACK) pos.key = bswap64(pos.key);
     pos.key_history_count = 1;
     pos.history_nulls = 0;
     pos.key_history[0] = pos.key ^ static_cast<u64>(pos.side);
+    return true;
 }
 
 char* format_move(Move m, char* buf) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -29,8 +30,6 @@ namespace {
 
 const char REPORT_FILE[] = "analyze.csv";
 const char REPORT_ERROR[] = "ERROR: Can't write to file 'analyze.csv'";
-// Test files are read in pieces of at most 255 characters; each piece is a line.
-constexpr int TEST_PIECE_SIZE = 256;
 // Nothing shorter can hold a position with its operations.
 constexpr std::size_t SHORTEST_TEST_LINE = 18;
 
@@ -120,12 +119,15 @@ ReportWrite write_header(std::FILE* tests, const std::string& name, u64 ms) {
 ReportWrite analyze_line(std::FILE* tests, int id, const char* line, u64 ms) {
     off_t row_start = -1;
     TestLine parts;
-    if (!split_test_line(line, parts)) {
+    // A position that the FEN reader replaces by the start position is not the
+    // line's: searching it would judge the start position against the line's
+    // solution. Repairs that keep the position (a castling right or an
+    // en-passant square dropped, a counter) still search it.
+    if (!split_test_line(line, parts) || !parse_fen(parts.position.c_str())) {
         const ReportWrite wrote = write_report(tests, "a", "#INV#," + std::string(line) + "\n", row_start);
         if (wrote != REPORT_NOT_OPENED) std::printf("Invalid Line: %s\n", line);
         return wrote;
     }
-    parse_fen(parts.position.c_str());
     Solution solution;
     read_solution(parts.operations, solution);
     // The first half of the row is out before the search, so an interrupted
@@ -153,17 +155,20 @@ bool report_write(ReportWrite wrote) {
     return wrote == REPORT_WRITTEN;
 }
 
+// Each line is read whole, however long, so that the id stays its number in the file.
 void analyze_lines(std::FILE* tests, u64 ms) {
-    char piece[TEST_PIECE_SIZE];
-    for (int id = 1; std::fgets(piece, sizeof piece, tests); id++) {
-        char* end = std::strchr(piece, '\n');
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    for (int id = 1; getline(&line, &capacity, tests) >= 0; id++) {
+        char* end = std::strchr(line, '\n');
         if (end) {
-            if (end > piece && end[-1] == '\r') end--;
+            if (end > line && end[-1] == '\r') end--;
             *end = 0;
         }
-        if (std::strlen(piece) < SHORTEST_TEST_LINE) continue;
-        if (!report_write(analyze_line(tests, id, piece, ms))) return;
+        if (std::strlen(line) < SHORTEST_TEST_LINE) continue;
+        if (!report_write(analyze_line(tests, id, line, ms))) break;
     }
+    std::free(line);
 }
 
 }  // namespace

@@ -100,8 +100,9 @@ const OptionDefinition option_definitions[OPTION_COUNT] = {
 
 }  // namespace
 
-void register_options() {
-    list_personalities();
+namespace {
+
+void fill_option_records() {
     for (int i = 0; i < OPTION_COUNT; i++) {
         const OptionDefinition& s = option_definitions[i];
         OptionRecord& r = option_table[i];
@@ -119,5 +120,17 @@ void register_options() {
     OptionRecord& threads = option_table[OPTION_THREADS];
     threads.default_value = threads.min = 1;
     threads.max = get_max_threads();
+}
+
+}  // namespace
+
+void register_options() {
+    list_personalities();
+    fill_option_records();
     option_table[OPTION_PERSONALITY].choices = personality_list;
+}
+
+void register_options_unlisted() {
+    fill_option_records();
+    option_table[OPTION_PERSONALITY].choices = "var main";
 }

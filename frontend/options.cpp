@@ -43,16 +43,29 @@ std::string command_prefix(int index) {
 
 }  // namespace
 
+namespace {
+
+void take_default(OptionRecord& r) {
+    if (r.type == OPT_SPIN || r.type == OPT_CHECK)
+        r.current = r.default_value;
+    else if (r.type == OPT_STRING || r.type == OPT_COMBO)
+        r.current_text = r.default_text;
+}
+
+}  // namespace
+
 void apply_option_defaults(int group) {
     for (int i = 0; i < OPTION_COUNT; i++) {
         OptionRecord& r = option_table[i];
         if (r.group != group) continue;
-        if (r.type == OPT_SPIN || r.type == OPT_CHECK)
-            r.current = r.default_value;
-        else if (r.type == OPT_STRING || r.type == OPT_COMBO)
-            r.current_text = r.default_text;
+        take_default(r);
         if (r.on_change) r.on_change();
     }
+}
+
+void set_option_defaults(int group) {
+    for (int i = 0; i < OPTION_COUNT; i++)
+        if (option_table[i].group == group) take_default(option_table[i]);
 }
 
 void parse_setoption(const char* line) {

@@ -13,6 +13,9 @@ extern i32 thread_limit_for_tests;
 void raise_thread_limit_for_tests(i32 limit);
 // Every record of the group takes its default and runs its callback.
 void apply_option_defaults(int group);
+// The same values without the callbacks, which would read files (the book,
+// ini files, the tablebase folders).
+void set_option_defaults(int group);
 // A "setoption" or "debug" line (from standard input or an ini file).
 void parse_setoption(const char* line);
 // Changes record index to the value text, running its callback on a change.

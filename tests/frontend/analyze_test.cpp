@@ -200,19 +200,34 @@ TEST_F(AnalyzeTest, AReportThatCannotBeCreatedIsOneWholeLine) {
 
 TEST_F(AnalyzeTest, ReportHasTheHeaderAndARowForEveryLine) {
     const std::string long_comment(300, 'c');
-    write_file("my suite.epd",
-               "8/8/8/8/8/8/8/8 w\n"                             // 1: 17 characters, skipped
-               "4k3/8/8/8/8/8/3P4/4K3 w - - am Nbxd7; id \"1\";\r\n"  // 2
-               "4k3/8/8/8/8/8/3P4/4K3 w - - 0 1\n"               // 3: invalid
-               "4k3/8/8/8/8/8/3P4/4K3 w - - 0 7 bm Nbxd7;\n"      // 4
-               "4k3/8/8/8/8/8/3P4/4K3 b - - c0 \"none\";\n"       // 5
-               "4k3/8/8/8/8/8/3P4/4K3 w - - c0 \"" + long_comment + "\";\n"  // 6, and 7 for the rest
-               "\n"                                              // 8
-               "4k3/8/8/8/8/8/3P4/4K3 w - - am d4\n");           // 9
+    // Lines whose position the FEN reader would replace by the start position.
+    const char* const not_positions[] = {
+        "hello world, this is plain text here",             // 8: no board
+        "rnbqkbnr/pppppppp/8/8 w KQkq - bm e4;",             // 9: four ranks
+        "4k3/8/8/8/8/8/3P4/4K3 x - - bm d4;",                // 10: no side to move
+        "4k3/8/8/8/8/8/4R3/4K3 w - - bm Re7;",               // 11: black in check, white to move
+        "4k3/8/8/8/8/8/QQQQQQQQ/QQ2K3 b - - bm Kd7;",        // 12: ten queens
+    };
+    std::string suite = "8/8/8/8/8/8/8/8 w\n"                             // 1: 17 characters, skipped
+                        "4k3/8/8/8/8/8/3P4/4K3 w - - am Nbxd7; id \"1\";\r\n"  // 2
+                        "4k3/8/8/8/8/8/3P4/4K3 w - - 0 1\n"               // 3: invalid
+                        "4k3/8/8/8/8/8/3P4/4K3 w - - 0 7 bm Nbxd7;\n"      // 4
+                        "4k3/8/8/8/8/8/3P4/4K3 b - - c0 \"none\";\n"       // 5
+                        "4k3/8/8/8/8/8/3P4/4K3 w - - c0 \"" + long_comment + "\";\n"  // 6, read whole
+                        "\n";                                             // 7
+    for (const char* line : not_positions) suite += std::string(line) + "\n";
+    // Repairs that keep the position: the line is searched.
+    suite += "4k3/8/8/8/8/8/3P4/4K3 w KQkq - bm d4;\n"        // 13: castling rights dropped
+             "4k3/8/8/8/8/8/3P4/4K3 w - e6 bm d4;\n"          // 14: en-passant square ignored
+             "4k3/8/8/8/8/8/3P4/4K3 w - - 200 1 bm d4;\n"     // 15: counter out of range
+             "4k3/8/8/8/8/8/3P4/4K3 w - - am d4\n";           // 16
+    write_file("my suite.epd", suite);
     std::string out = analyze("analyze 1 my suite.epd");
     EXPECT_NE(out.find("Invalid Line: 4k3/8/8/8/8/8/3P4/4K3 w - - 0 1\n"), std::string::npos) << out;
+    for (const char* line : not_positions)
+        EXPECT_NE(out.find("Invalid Line: " + std::string(line) + "\n"), std::string::npos) << line << "\n" << out;
     std::vector<std::string> rows = lines_of(read_file("analyze.csv"));
-    ASSERT_EQ(rows.size(), 14u) << read_file("analyze.csv");
+    ASSERT_EQ(rows.size(), 7u + 14u) << read_file("analyze.csv");
     EXPECT_EQ(rows[0], "Tarn " TARN_VERSION " (built " + std::string(build_date) + " " + build_time +
                            ") by Anselm Ruvik and Ivor Brannock");
     EXPECT_EQ(rows[1], "");
@@ -225,21 +240,31 @@ TEST_F(AnalyzeTest, ReportHasTheHeaderAndARowForEveryLine) {
     struct {
         const char* start;  // the row up to its time column
         const char* time;   // nullptr: up to the search
-        int solved;         // -1: up to the search
+        int solved;         // -1: up to the search; -2: an #INV# row, all of it
     } expected[] = {
         {"2,4k3/8/8/8/8/8/3P4/4K3 w - -,am,,", nullptr, 1},
         {"#INV#,4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", nullptr, -2},
         {"4,4k3/8/8/8/8/8/3P4/4K3 w - - 0 7,bm,,", "1", 0},
         {"5,4k3/8/8/8/8/8/3P4/4K3 b - -,-,,", "1", 0},
         {"6,4k3/8/8/8/8/8/3P4/4K3 w - -,-,,", "1", 0},
-        {"#INV#,", nullptr, -2},
-        {"9,4k3/8/8/8/8/8/3P4/4K3 w - -,am d2d4,,", nullptr, -1},
+        {"#INV#,hello world, this is plain text here", nullptr, -2},
+        {"#INV#,rnbqkbnr/pppppppp/8/8 w KQkq - bm e4;", nullptr, -2},
+        {"#INV#,4k3/8/8/8/8/8/3P4/4K3 x - - bm d4;", nullptr, -2},
+        {"#INV#,4k3/8/8/8/8/8/4R3/4K3 w - - bm Re7;", nullptr, -2},
+        {"#INV#,4k3/8/8/8/8/8/QQQQQQQQ/QQ2K3 b - - bm Kd7;", nullptr, -2},
+        {"13,4k3/8/8/8/8/8/3P4/4K3 w KQkq -,bm d2d4,,", nullptr, -1},
+        {"14,4k3/8/8/8/8/8/3P4/4K3 w - e6,bm d2d4,,", nullptr, -1},
+        {"15,4k3/8/8/8/8/8/3P4/4K3 w - - 200 1,bm d2d4,,", nullptr, -1},
+        {"16,4k3/8/8/8/8/8/3P4/4K3 w - -,am d2d4,,", nullptr, -1},
     };
     for (std::size_t i = 0; i < std::size(expected); i++) {
         const std::string& row = rows[7 + i];
         const std::string start = expected[i].start;
         ASSERT_EQ(row.substr(0, start.size()), start) << row;
-        if (expected[i].solved == -2) continue;
+        if (expected[i].solved == -2) {
+            EXPECT_EQ(row, start);
+            continue;
+        }
         ResultColumns result;
         ASSERT_TRUE(read_result_columns(row.substr(start.size()), result)) << row;
         if (expected[i].time) {
@@ -252,7 +277,7 @@ TEST_F(AnalyzeTest, ReportHasTheHeaderAndARowForEveryLine) {
 }
 
 // The real engine on a suite of its own: a mate in one, a winning capture, a
-// move to avoid, and an invalid line.
+// move to avoid, and two invalid lines.
 TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
     ScratchDir dir;
     write_file(dir.path / "suite.epd",
@@ -260,18 +285,24 @@ TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
                "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 bm Ra8#; id \"mate\";\n"
                "4k3/8/8/8/8/8/8/4K3 w - - 0 1\n"
                "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Rxd5; id \"capture\";\n"
-               "4k3/8/4p3/3p4/8/8/8/3QK3 w - - am Qxd5; id \"avoid\";\n");
+               "4k3/8/4p3/3p4/8/8/8/3QK3 w - - am Qxd5; id \"avoid\";\n"
+               "rnbqkbnr/pppppppp/8/8 w KQkq - bm e4;\n");
     // The input ends behind the command, so nothing interrupts the searches.
     EngineRun run = run_engine(dir.path, "analyze 200 suite.epd\n");
     EXPECT_TRUE(exited_with(run, 0)) << run.out;
     EXPECT_NE(run.out.find("Invalid Line: 4k3/8/8/8/8/8/8/4K3 w - - 0 1\n"), std::string::npos) << run.out;
+    // A board the FEN reader refuses: its line is not searched as the start position.
+    EXPECT_NE(run.out.find("info string Invalid Fen: Board corrupted - Loading Startposition instead ...\n"
+                           "Invalid Line: rnbqkbnr/pppppppp/8/8 w KQkq - bm e4;\n"),
+              std::string::npos)
+        << run.out;
     // At the console each search ends with its best move alone on a line.
     std::size_t searches = 0;
     for (const std::string& line : lines_of(run.out)) searches += line == "ply  time     nodes   knps score pv";
     EXPECT_EQ(searches, 3u) << run.out;
 
     std::vector<std::string> rows = lines_of(read_file(dir.path / "analyze.csv"));
-    ASSERT_EQ(rows.size(), 11u);
+    ASSERT_EQ(rows.size(), 12u);
     EXPECT_EQ(rows[2], "File: suite.epd");
     EXPECT_EQ(rows[3], "Movetime: 200ms");
     struct {
@@ -283,6 +314,7 @@ TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
         {"#INV#,4k3/8/8/8/8/8/8/4K3 w - - 0 1", nullptr, false},
         {"4,4k3/8/8/3q4/8/8/8/3RK3 w - -,bm d1d5,,", "d1d5", false},
         {"5,4k3/8/4p3/3p4/8/8/8/3QK3 w - -,am d1d5,,", nullptr, false},
+        {"#INV#,rnbqkbnr/pppppppp/8/8 w KQkq - bm e4;", nullptr, false},
     };
     for (std::size_t i = 0; i < std::size(expected); i++) {
         const std::string& row = rows[7 + i];
