@@ -50,8 +50,10 @@ TEST_F(FenTest, FallbacksToTheStartPosition) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8 w - - 0 1", BOARD_BAD},
     };
     for (const auto& c : cases) {
-        std::string out = capture_stdout([&] { parse_fen(c.text); });
+        bool own = true;
+        std::string out = capture_stdout([&] { own = parse_fen(c.text); });
         EXPECT_EQ(out, c.message) << c.text;
+        EXPECT_FALSE(own) << c.text;
         EXPECT_TRUE(same_placement(root_position, start)) << c.text;
         EXPECT_EQ(root_position.key_history_count, 1);
     }
@@ -89,8 +91,10 @@ TEST_F(FenTest, RepairsKeepReading) {
          NO_SQUARE, 0},
     };
     for (const auto& c : cases) {
-        std::string out = capture_stdout([&] { parse_fen(c.text); });
+        bool own = false;
+        std::string out = capture_stdout([&] { own = parse_fen(c.text); });
         EXPECT_EQ(out, c.message) << c.text;
+        EXPECT_TRUE(own) << c.text;
         EXPECT_EQ(root_position.castling, c.castling) << c.text;
         EXPECT_EQ(root_position.ep_square, c.ep_square) << c.text;
         EXPECT_EQ(root_position.fifty, c.fifty) << c.text;
@@ -155,7 +159,9 @@ TEST_F(FenTest, MaterialNoGameReachesIsABadBoard) {
         {"QQQQQQrk/Q4Qpp/Q5QQ/Q6Q/Q6Q/Q6Q/Q6Q/KQQQQQQQ w - - 0 1", false},
     };
     for (const auto& c : cases) {
-        std::string out = capture_stdout([&] { parse_fen(c.text); });
+        bool own = !c.accepted;
+        std::string out = capture_stdout([&] { own = parse_fen(c.text); });
+        EXPECT_EQ(own, c.accepted) << c.text;
         if (c.accepted) {
             EXPECT_EQ(out, "") << c.text;
         } else {
