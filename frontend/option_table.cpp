@@ -98,10 +98,7 @@ const OptionDefinition option_definitions[OPTION_COUNT] = {
     {"Inifilepath", GROUP_UCI, OPT_STRING, 0, "default.ini", 0, nullptr, STRING_MAX, load_inifile},
 };
 
-}  // namespace
-
-namespace {
-
+// Every record from its definition; the caller fills in the choices of "Personality".
 void fill_option_records() {
     for (int i = 0; i < OPTION_COUNT; i++) {
         const OptionDefinition& s = option_definitions[i];

@@ -41,10 +41,6 @@ std::string command_prefix(int index) {
     return prefix;
 }
 
-}  // namespace
-
-namespace {
-
 void take_default(OptionRecord& r) {
     if (r.type == OPT_SPIN || r.type == OPT_CHECK)
         r.current = r.default_value;

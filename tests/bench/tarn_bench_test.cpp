@@ -8,13 +8,6 @@
 
 namespace {
 
-void write_file(const std::filesystem::path& p, const std::string& text) {
-    FILE* f = std::fopen(p.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
-
 // What "tarn_bench eval" prints when run in dir, standard error included.
 std::string bench_eval_in(const std::filesystem::path& dir) {
     const std::string command = "cd '" + dir.string() + "' && '" TARN_BENCH_BINARY "' eval 2>&1";
