@@ -107,6 +107,9 @@ i32 pv_enter(SearchContext& ctx) {
     }
     Move hash_move = 0;
     i32 hit = probe_tt(ctx.thread, pos, f, f.alpha, f.beta, hash_move);
+    // A bound (every enhanced cutoff is one) may answer the root, but a result
+    // line shows only a score that a search has found exactly.
+    const bool exact = root && hit != SCORE_NONE && tt_holds_exact(pos);
     f.best_move = hash_move;
     if (hit == SCORE_NONE) {
         Move etc_move = 0;
@@ -128,7 +131,7 @@ i32 pv_enter(SearchContext& ctx) {
                 if (f.alpha > -SCORE_ILLEGAL) research_flag = 1;
                 record_best(f.best_move, 0, hit);
                 if (multipv() == 1) {
-                    report_pv(ctx.thread, hit, 1, f.best_move);
+                    if (exact) report_pv(ctx.thread, hit, 1, f.best_move);
                     return hit;
                 }
             }

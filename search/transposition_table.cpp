@@ -37,6 +37,13 @@ i32 probe_tt(int thread, const Position& pos, const SearchFrame& frame, i32 alph
     return SCORE_NONE;
 }
 
+bool tt_holds_exact(const Position& pos) {
+    if (hash_entries == 0) return false;
+    const HashEntry entry = load_tt_entry(hash_table[pos.key & hash_mask]);
+    return entry.check == tt_check_word(pos.key, pos.side, entry.score, entry.move, entry.depth, entry.bound) &&
+           entry.bound == BOUND_EXACT;
+}
+
 void store_tt(int thread, const Position& pos, const SearchFrame& frame, i32 score, Bound bound, Move move) {
     if (hash_entries == 0 || search_state == SEARCH_IDLE) return;
     HashEntry& slot = hash_table[pos.key & hash_mask];

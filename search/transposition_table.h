@@ -69,6 +69,8 @@ inline void prefetch_tt(u64 key) {
 // Usable score or SCORE_NONE; move is written on every check-word match.
 i32 probe_tt(int thread, const Position& pos, const SearchFrame& frame, i32 alpha, i32 beta, Move& move);
 void store_tt(int thread, const Position& pos, const SearchFrame& frame, i32 score, Bound bound, Move move);
+// True when pos's slot holds an exact score for it, not only a bound.
+bool tt_holds_exact(const Position& pos);
 // A mate score stored at ply becomes relative to the storing node, and back.
 inline i32 score_to_tt(i32 score, i32 ply) {
     if (score > 30000) return score + ply;

@@ -70,7 +70,8 @@ i32 probe_etc(int thread, Position& pos, SearchFrame& f, i32 beta, Move& move) {
             const HashEntry e = load_tt_entry(hash_table[child_key & hash_mask]);
             if (e.check == tt_check_word(child_key, pos.side, e.score, e.move, e.depth, e.bound) &&
                 e.depth >= f.depth / ONE_PLY && pos.fifty < 76 && e.contempt_side == engine_side) {
-                const i32 s = score_from_tt(e.score, ply);
+                // The child's mate scores count from the child, one ply below.
+                const i32 s = score_from_tt(e.score, ply + 1);
                 if (e.bound == BOUND_EXACT || (e.bound == BOUND_UPPER && s <= -beta) ||
                     (e.bound == BOUND_LOWER && s >= 1 - beta))
                     c = s;

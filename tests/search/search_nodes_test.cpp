@@ -361,6 +361,19 @@ TEST_F(SearchNodeRulesTest, EnhancedTranspositionCutoff) {
     }
     engine_side = NO_ENGINE_SIDE;
 
+    // A mate that the child stored counts from the child, one ply below this
+    // node: mated 3 plies after it (ply 5 from the root) is mate at ply 5 here.
+    {
+        SearchFrame& f = node_at(fen, 1, FRAME_ZW_ENTER, 0, 31000, 6 * ONE_PLY);
+        open_frame(block(), f);
+        f.move_count = 255;
+        block().ply = 2;  // where the child's own node stores it
+        store_child(ra8, 5 - SCORE_MATE, BOUND_EXACT, 5 * ONE_PLY);
+        block().ply = 1;
+        Move found = 0;
+        EXPECT_EQ(probe_etc(0, pos(), f, 31000, found), SCORE_MATE - 5);
+    }
+
     // A move that repeats a position: with contempt 10 and the engine playing
     // black, the repetition is worth +10 to white to move there, so -10 here.
     const char* rich = "6nk/8/8/8/8/8/8/1Q4NK w - - 0 1";
@@ -401,6 +414,75 @@ TEST_F(SearchNodeRulesTest, EnhancedTranspositionCutoff) {
     EXPECT_EQ(run(), 50);
     EXPECT_EQ(node_count, 1u);
     EXPECT_EQ(entry_here().bound, BOUND_LOWER);
+}
+
+// A root that the table answers shows a result line only for an exact score:
+// a bound still answers the iteration (a fail high is searched again), but
+// the line would claim the bound as the score.
+TEST_F(SearchNodeRulesTest, RootHitShowsOnlyAnExactScore) {
+    const char* fen = "4k3/8/8/8/8/8/4P3/R3K3 w - - 0 1";
+    const Move ra8 = make_move_code(sq("a1"), sq("a8"));
+    struct Case {
+        const char* what;
+        Bound bound;
+        bool at_root;  // else stored by the child, found by the enhanced cutoff
+        bool line;
+    } cases[] = {
+        {"exact", BOUND_EXACT, true, true},
+        {"lower bound", BOUND_LOWER, true, false},
+        {"enhanced cutoff", BOUND_EXACT, false, false},
+    };
+    for (const Case& c : cases) {
+        node_at(fen, 0, FRAME_PV_ENTER, -100, 100, 4 * ONE_PLY);
+        SearchFrame deep{};
+        deep.depth = 10 * ONE_PLY;
+        if (c.at_root)
+            store_tt(0, pos(), deep, 500, c.bound, ra8);
+        else
+            store_child(ra8, -500, c.bound, 10 * ONE_PLY);
+        i32 s = 0;
+        const std::string out = capture_stdout([&] {
+            s = run();
+            flush_output(true);
+        });
+        EXPECT_EQ(s, 500) << c.what;
+        EXPECT_EQ(node_count, 1u) << c.what;
+        EXPECT_EQ(best_move, ra8) << c.what;
+        EXPECT_EQ(best_score, 500) << c.what;
+        EXPECT_EQ(out.find("score cp 500 ") != std::string::npos, c.line) << c.what << ": " << out;
+    }
+}
+
+// The game: a search of one position, then of a position two plies
+// later. What the first search stored must not make the second claim a mate
+// shorter than the real one (here g2e4 a4a5 c2b1, mate in 2), nor a mate that
+// a later line takes back.
+TEST_F(SearchNodeRulesTest, AnEarlierSearchOfTheGameGivesNoFalseMate) {
+    const char* fen = "3k4/8/4p3/4Pp2/PpN5/1P6/K5b1/3q4 b - - 3 50";
+    std::memset(learn_table, 0, sizeof(learn_table));
+    reset_search(fen);
+    engine_side = BLACK;
+    search_nodes(100000);
+    capture_stdout([&] { set_position((std::string("position fen ") + fen + " moves d1c2 c4b2").c_str()); });
+    const std::string out = search_nodes(100000);
+    engine_side = NO_ENGINE_SIDE;
+    std::memset(learn_table, 0, sizeof(learn_table));
+    bool mate_seen = false;
+    int lines = 0;
+    for (const std::string& line : lines_of(out)) {
+        const std::size_t at = line.find(" score ");
+        if (line.rfind("info multipv", 0) != 0 || at == std::string::npos) continue;
+        lines++;
+        int n = 0;
+        if (std::sscanf(line.c_str() + at, " score mate %d", &n) == 1) {
+            EXPECT_GE(n, 2) << out;
+            mate_seen = true;
+        } else {
+            EXPECT_FALSE(mate_seen) << "a mate taken back:\n" << out;
+        }
+    }
+    EXPECT_GT(lines, 3) << out;
+    EXPECT_EQ(best_score, SCORE_MATE - 3) << out;
 }
 
 TEST_F(SearchNodeRulesTest, NullMoveFailHighStoresBetaAndReturnsItsScore) {
