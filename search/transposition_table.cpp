@@ -88,11 +88,15 @@ void resize_tt() {
         return;
     }
     stop_warming(hash_table);
+    // The fill counts what the new table holds: the old count would pass the
+    // new size after a shrink.
+    u64 held = 0;
     // An unwritten table has nothing to carry over, and copying its zeros
     // would only fault in the new table's pages.
     if (!hash_dirty) {
     } else if (n <= hash_entries) {
         std::memcpy(table, hash_table, n * sizeof(HashEntry));
+        for (u64 i = 0; i < n; i++) held += table[i].check != 0;
     } else {
         for (u64 i = 0; i < hash_entries; i++) {
             const HashEntry& e = hash_table[i];
@@ -101,9 +105,12 @@ void resize_tt() {
             // side sits in bit 0, which the old slot index still holds from the key.
             const u64 keyside = e.check ^ static_cast<u64>(static_cast<i64>(e.score)) ^ e.move ^ e.depth ^ e.bound;
             const u64 key = (keyside & ~u64(1)) | (i & 1);
-            table[key & (n - 1)] = e;
+            HashEntry& slot = table[key & (n - 1)];
+            held += slot.check == 0;
+            slot = e;
         }
     }
+    hash_used = held;
     release_table(hash_table, hash_entries * sizeof(HashEntry));
     hash_table = table;
     hash_entries = n;

@@ -133,6 +133,32 @@ TEST_F(TranspositionTableTest, ResizeKeepsWhatFits) {
     set_option_value(OPTION_HASH, "8");
 }
 
+// After a resize the fill counts the entries that the new table holds, so it
+// never passes the table's size: a full 2 MB table shrunk to 1 MB is full,
+// and grown again half full.
+TEST_F(TranspositionTableTest, ResizeCountsWhatTheNewTableHolds) {
+    set_option_value(OPTION_HASH, "2");
+    clear_hash();
+    for (u64 slot = 0; slot < hash_entries; slot++) {
+        pos().key = slot << 32 | slot;  // no check word comes out 0
+        store(4, 10, BOUND_EXACT, 7);
+    }
+    ASSERT_EQ(hash_used, hash_entries);
+    struct {
+        const char* hash;
+        u64 used;
+    } steps[] = {{"1", 65536}, {"2", 65536}, {"3", 65536}};
+    for (const auto& step : steps) {
+        set_option_value(OPTION_HASH, step.hash);
+        EXPECT_EQ(hash_used, step.used) << step.hash;
+        u64 held = 0;
+        for (u64 i = 0; i < hash_entries; i++) held += hash_table[i].check != 0;
+        EXPECT_EQ(hash_used, held) << step.hash;
+    }
+    clear_hash();
+    set_option_value(OPTION_HASH, "8");
+}
+
 // Every way of emptying the tables empties them after each round of stores,
 // not only after the first.
 TEST_F(TranspositionTableTest, WrittenTablesComeBackEmptyFromEveryClear) {
