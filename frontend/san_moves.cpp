@@ -29,10 +29,17 @@ int behind(int sq, int side, int ranks) {
     return rank >= 0 && rank <= 7 ? 8 * rank + file_of(sq) : -1;
 }
 
-// Reads an optional "=" promotion at p; false for "=" with a wrong letter.
-bool read_promotion(const char*& p, int& promotion) {
+// Reads an optional promotion at p for a pawn move to to: "=" and a letter,
+// or on the last rank the letter alone (b8Q); false for "=" with a wrong letter.
+bool read_promotion(const char*& p, int to, int side, int& promotion) {
     promotion = 0;
-    if (*p != '=') return true;
+    if (*p != '=') {
+        const int last_rank = side == WHITE ? 7 : 0;
+        if (rank_of(to) != last_rank) return true;
+        promotion = promotion_type(*p);
+        if (promotion) p++;
+        return true;
+    }
     promotion = promotion_type(p[1]);
     if (!promotion) return false;
     p += 2;
@@ -116,32 +123,30 @@ bool read_token(const Position& pos, const char*& p, Move& move) {
             if (from >= 0 && !(pawns & square_bit[from])) from = behind(to, side, 2);
             if (from < 0 || !(pawns & square_bit[from])) return false;
         }
-        if (!read_promotion(p, promotion)) return false;
+        if (!read_promotion(p, to, side, promotion)) return false;
         move = make_move_code(from, to, promotion);
         return true;
     }
-    // A piece letter: [x] [origin rank] then square-square, file-square or square.
+    // A piece letter, then as SAN writes it: an optional origin file, an
+    // optional origin rank, an optional "x", the destination. A whole origin
+    // square (Ng1f3, Qh4xe1) is taken as written.
     const int type = std::strchr("KQRBN", *p) - "KQRBN";
     p++;
-    if (*p == 'x') p++;
-    int rank = -1, file = -1;
-    if (is_rank_digit(*p)) rank = *p++ - '1';
-    int to;
-    if (is_square_at(p) && is_square_at(p + 2)) {
-        move = make_move_code(square_at(p), square_at(p + 2));
-        p += 4;
-        return true;
-    }
     if (is_square_at(p)) {
-        to = square_at(p);
-        p += 2;
-    } else if (is_file_letter(p[0]) && is_square_at(p + 1)) {
-        file = 'h' - p[0];
-        to = square_at(p + 1);
-        p += 3;
-    } else {
-        return false;
+        const char* after = p[2] == 'x' ? p + 3 : p + 2;
+        if (is_square_at(after)) {
+            move = make_move_code(square_at(p), square_at(after));
+            p = after + 2;
+            return true;
+        }
     }
+    int rank = -1, file = -1;
+    if (is_file_letter(*p) && !is_square_at(p)) file = 'h' - *p++;
+    if (is_rank_digit(*p)) rank = *p++ - '1';
+    if (*p == 'x') p++;
+    if (!is_square_at(p)) return false;
+    const int to = square_at(p);
+    p += 2;
     const int from = piece_origin(pos, side, type, to, file, rank);
     if (from < 0) return false;
     move = make_move_code(from, to);

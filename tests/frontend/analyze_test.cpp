@@ -144,9 +144,9 @@ TEST(AnalyzeCommandTest, SolutionsAreReadAndJudged) {
         {"id \"bm Kd1\"; c0 \"x\"; bm d4;", "bm d2d4", 1, 0},
         {" bm  d4 ;", "bm d2d4", 1, 0},
         // Unreadable operands: a "bm" is never solved, an "am" always.
-        {"bm Nbxd7;", "bm", 0, 0},
-        {"bm d4 Nbxd7;", "bm", 0, 0},
-        {"am Nbxd7;", "am", 1, 1},
+        {"bm Ncxd7;", "bm", 0, 0},
+        {"bm d4 Ncxd7;", "bm", 0, 0},
+        {"am Ncxd7;", "am", 1, 1},
         {"bm !!;", "bm", 0, 0},
         // Neither operation.
         {"bm;", "-", 0, 0},

@@ -41,6 +41,14 @@ const char* const KNIGHT_B6 = "4k3/8/1N6/8/8/8/8/4K3 w - - 0 1";
 const char* const ROOKS_A1_A5 = "4k3/8/8/R7/8/8/8/R3K3 w - - 0 1";
 const char* const PAWNS_EDGE = "4k3/3p4/8/8/8/8/3P4/4K3 w - - 0 1";
 const char* const PAWNS_EDGE_BLACK = "4k3/3p4/8/8/8/8/3P4/4K3 b - - 0 1";
+// Rooks on f6 and g4 both take g6 (a test suite's own line).
+const char* const TWO_ROOKS_G6 = "3r3r/p4pk1/5Rp1/3q4/1p1P2RQ/5N2/P1P4P/2b4K w - - 0 1";
+// Knights on a3 and c3 both take b5.
+const char* const KNIGHTS_TAKE_B5 = "4k3/8/8/1p6/8/N1N5/8/4K3 w - - 0 1";
+// Queens on a1 and h4 both take the rook on e1.
+const char* const QUEENS_TAKE_E1 = "4k3/8/8/8/7Q/8/8/Q3r1K1 w - - 0 1";
+const char* const PAWN_B7 = "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1";
+const char* const PAWN_B2_BLACK = "4k3/8/8/8/8/8/1p6/4K3 b - - 0 1";
 
 TEST(SanMovesTest, TokensReadAsTheirMoves) {
     struct {
@@ -54,7 +62,7 @@ TEST(SanMovesTest, TokensReadAsTheirMoves) {
         {ONE_PINNED, "Ndf3", "-1"},
         // Taking the pinning piece keeps the pinned one on its line.
         {PINNER_TAKEN, "Bxf4", "d6f4"},
-        {PINNER_TAKEN, "Bhxf4", "-1"},
+        {PINNER_TAKEN, "Bhxf4", "h2f4"},
         {PINNER_TAKEN, "Bhf4", "h2f4"},
         // Castling for the side to move, letters or digits.
         {CASTLES, "O-O", "e8g8"},
@@ -67,8 +75,14 @@ TEST(SanMovesTest, TokensReadAsTheirMoves) {
         {PROMOTION, "exd8=Q", "e7d8q"},
         {PROMOTION, "exd8=N+", "e7d8n"},
         {PROMOTION, "e8=R", "e7e8r"},
-        {PROMOTION, "exd8Q", "-1"},  // without "=" the letter is a new token
+        {PROMOTION, "exd8Q", "e7d8q"},  // on the last rank the letter alone promotes
+        {PAWN_B7, "b8Q bxa8N+", "b7b8q b7a8n"},
+        {PAWN_B7, "b8=R", "b7b8r"},
+        {PAWN_B2_BLACK, "b1Q b1=B", "b2b1q b2b1b"},
+        {START, "e3Nf3", "e2e3 g1f3"},  // elsewhere the letter begins a new token
+        {START, "e4N", "-1"},
         {PROMOTION, "exd8=K", "-1"},
+        {PROMOTION, "exd8K", "-1"},  // no promotion; "K" alone is no move
         {PROMOTION, "exc8", "-1"},
         {START, "axc3", "-1"},
         // Pushes: one square, else two; none from behind the board.
@@ -84,16 +98,25 @@ TEST(SanMovesTest, TokensReadAsTheirMoves) {
         {PAWNS_EDGE_BLACK, "dxe8", "-1"},
         {START, "e", "-1"},
         {START, "e9", "-1"},
-        // Piece moves with hints, and the forms that are no move.
+        // Piece moves as SAN writes them: the letter, an optional origin file,
+        // an optional origin rank, an optional "x", the destination.
         {KNIGHT_B6, "Nbd7", "b6d7"},
-        {KNIGHT_B6, "Nbxd7", "-1"},
+        {KNIGHT_B6, "Nbxd7", "b6d7"},
         {KNIGHT_B6, "Nd7", "b6d7"},
         {KNIGHT_B6, "Nxd7", "b6d7"},
+        {KNIGHT_B6, "Ncd7", "-1"},
+        {TWO_ROOKS_G6, "Rfxg6+", "f6g6"},
+        {TWO_ROOKS_G6, "Rgxg6", "g4g6"},
+        {TWO_ROOKS_G6, "R6xg6 R4g6", "f6g6 g4g6"},
+        {KNIGHTS_TAKE_B5, "Naxb5 Ncxb5 Nxb5", "a3b5 c3b5 a3b5"},
+        {QUEENS_TAKE_E1, "Qaxe1 Qhxe1 Q4xe1 Q1e1", "a1e1 h4e1 h4e1 a1e1"},
+        {QUEENS_TAKE_E1, "Qh4xe1 Qa1e1", "h4e1 a1e1"},
         {ROOKS_A1_A5, "Ra3", "a5a3"},
         {ROOKS_A1_A5, "R1a3", "a1a3"},
-        {ROOKS_A1_A5, "R1xa3", "-1"},
+        {ROOKS_A1_A5, "R1xa3 R5xa3", "a1a3 a5a3"},
+        {ROOKS_A1_A5, "Rx1a3", "-1"},  // the "x" comes after the origin
         {ROOKS_A1_A5, "Kd1 Kf2", "e1d1 e1f2"},
-        {START, "Ng1f3", "g1f3"},
+        {START, "Ng1f3 Ng1xf3", "g1f3 g1f3"},
         {START, "Nf4", "-1"},
         {START, "N", "-1"},
         {START, "Qh5", "-1"},
@@ -118,7 +141,7 @@ TEST(SanMovesTest, ReadsNothingPastTheText) {
     capture_stdout([] { parse_fen(PROMOTION); });
     Move moves[MAX_MOVES];
     // Each ends where a longer token would go on reading.
-    for (const char* text : {"e", "ex", "exd", "exd8=", "N", "Nb", "Nb6", "R1", "O-"})
+    for (const char* text : {"e", "ex", "exd", "exd8=", "N", "Nb", "Nb6", "Nbx", "R1", "R1x", "Qh4x", "O-"})
         EXPECT_EQ(parse_san_moves(exact_copy(text).get(), moves), -1) << text;
 }
 
