@@ -56,15 +56,7 @@ void search_position_for(u64 ms, SearchOutcome& out) {
     time_budget = ms;
     go_flags = GO_MOVETIME;
     start_search();
-    static PvLine line;
-    line.count = 0;
-    build_pv(0, line, 0);
-    char text[16];
-    for (int i = 0; i < line.count; i++) {
-        if (i > 0) out.pv += ' ';
-        format_move(line.moves[i], text);
-        out.pv += text;
-    }
+    out.pv = result_line_moves();
     out.best_move = best_move;
     out.score = best_score;
     out.depth = best_depth;
@@ -172,6 +164,22 @@ void analyze_lines(std::FILE* tests, u64 ms) {
 }
 
 }  // namespace
+
+std::string result_line_moves() {
+    // The tables alone may lead with another move than the best: a fail low
+    // that the stop cut short leaves its own move at the root.
+    static PvLine line;
+    line.count = 0;
+    if (best_move != 0) build_pv(0, line, best_move);
+    std::string moves;
+    char text[16];
+    for (int i = 0; i < line.count; i++) {
+        if (i > 0) moves += ' ';
+        format_move(line.moves[i], text);
+        moves += text;
+    }
+    return moves;
+}
 
 bool read_analyze_command(const char* line, u64& ms, std::string& file) {
     if (std::strncmp(line, "analyze", 7) != 0) return false;

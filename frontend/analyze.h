@@ -38,3 +38,7 @@ std::string solution_text(const Solution& solution);
 // 1 when best answers the solution. time (the moment the best move was found,
 // at most ms) becomes ms for an unsolved position.
 int judge_solution(const Solution& solution, Move best, u64 ms, u64& time);
+
+// The pv column after a search: the best move, then its continuation as the
+// final result line builds it (option "Full PV"); empty without a best move.
+std::string result_line_moves();

@@ -264,6 +264,8 @@ static void search_root() {
     if (n == 0) {
         // Mated or stalemated: the GUI still gets its answer.
         const bool mated = king_in_check(pos);
+        // Mated at the root itself: 0 plies from it.
+        best_score = mated ? -SCORE_MATE : 0;
         append_output(mated ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
         flush_output(true);
         wait_for_stop();

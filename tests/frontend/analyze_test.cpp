@@ -15,6 +15,7 @@
 #include "tests/frontend/engine_process.h"
 #include "tests/frontend/exact_text.h"
 #include "tests/frontend/front_support.h"
+#include "search/transposition_table.h"
 #include "tests/search/search_support.h"
 
 namespace {
@@ -276,6 +277,69 @@ TEST_F(AnalyzeTest, ReportHasTheHeaderAndARowForEveryLine) {
     }
 }
 
+// The pv column is the final result line's: the best move first, then its
+// continuation with "Full PV" on. The root's own entry may name another
+// move (a fail low cut short by the stop leaves its own there).
+TEST_F(AnalyzeTest, PvColumnBeginsWithTheBestMove) {
+    reset_search("r2q1rk1/pp1bppbp/2np1np1/8/2BNP3/2N1BP2/PPPQ2PP/R3K2R w KQ - 0 1");
+    search_to_depth(4);
+    const std::string best = move_text(best_move);
+    const Move other = make_move_code(sq("c4"), sq("f7"));
+    ASSERT_NE(best_move, other);
+    SearchFrame deep{};
+    deep.depth = 20 * ONE_PLY;
+    search_state = SEARCH_THINKING;
+    store_tt(0, thread_position(0), deep, 0, BOUND_UPPER, other);
+    search_state = SEARCH_IDLE;
+    EXPECT_EQ(result_line_moves(), best);  // "Full PV" off: the best move alone
+    set_option_value(OPTION_FULL_PV, "true");
+    const std::string full = result_line_moves();
+    EXPECT_EQ(full.substr(0, best.size() + 1), best + " ") << full;
+    set_option_value(OPTION_FULL_PV, "false");
+    best_move = 0;
+    EXPECT_EQ(result_line_moves(), "");
+}
+
+// The same over many short searches of a whole run, the shortest being the
+// ones a stop most often cuts in the middle of an iteration: every row's pv
+// begins with the best move that its search printed.
+TEST_F(AnalyzeTest, EveryRowsPvBeginsWithItsPrintedBestMove) {
+    std::string suite;
+    for (int i = 0; i < 40; i++)
+        suite += "r2q1rk1/pp1bppbp/2np1np1/8/2BNP3/2N1BP2/PPPQ2PP/R3K2R w KQ - am axb8=N;\n"
+                 "rnbqkb1r/1p2pppp/p2p1n2/6B1/3NP3/2N5/PPP2PPP/R2QKB1R b KQkq - 3 6 bm e6;\n";
+    write_file("short.epd", suite);
+    set_option_value(OPTION_FULL_PV, "true");
+    const std::string out = analyze("analyze 1 short.epd");
+    set_option_value(OPTION_FULL_PV, "false");
+    std::vector<std::string> printed;
+    for (const std::string& line : lines_of(out))
+        if (fits_pattern(line, "a#a#") || fits_pattern(line, "a#a#a")) printed.push_back(line);
+    const std::vector<std::string> rows = lines_of(read_file("analyze.csv"));
+    ASSERT_EQ(rows.size(), 7u + 80u);
+    ASSERT_EQ(printed.size(), 80u) << out;
+    for (std::size_t i = 0; i < printed.size(); i++) {
+        const std::string& row = rows[7 + i];
+        const std::size_t solution_end = row.find(",,");
+        ASSERT_NE(solution_end, std::string::npos) << row;
+        ResultColumns result;
+        ASSERT_TRUE(read_result_columns(row.substr(solution_end + 2), result)) << row;
+        EXPECT_EQ(result.pv.substr(0, printed[i].size() + 1), printed[i] + (result.pv == printed[i] ? "" : " "))
+            << row;
+    }
+}
+
+// A side to move that is mated scores as mated at once (32000 less 0 plies,
+// negative); a stalemate is a draw.
+TEST_F(AnalyzeTest, MatedRowScoresAMateAndStalemateADraw) {
+    write_file("ends.epd", "7k/6Q1/6K1/8/8/8/8/8 b - - bm Kg8;\n7k/5Q2/6K1/8/8/8/8/8 b - - bm Kg8;\n");
+    analyze("analyze 1 ends.epd");
+    const std::vector<std::string> rows = lines_of(read_file("analyze.csv"));
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[7], "1,7k/6Q1/6K1/8/8/8/8/8 b - -,bm h8g8,,1,-32000 (0),,0");
+    EXPECT_EQ(rows[8], "2,7k/5Q2/6K1/8/8/8/8/8 b - -,bm h8g8,,1,0 (0),,0");
+}
+
 // The real engine on a suite of its own: a mate in one, a winning capture, a
 // move to avoid, and two invalid lines.
 TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
@@ -298,8 +362,13 @@ TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
         << run.out;
     // At the console each search ends with its best move alone on a line.
     std::size_t searches = 0;
-    for (const std::string& line : lines_of(run.out)) searches += line == "ply  time     nodes   knps score pv";
+    std::vector<std::string> printed;
+    for (const std::string& line : lines_of(run.out)) {
+        searches += line == "ply  time     nodes   knps score pv";
+        if (fits_pattern(line, "a#a#") || fits_pattern(line, "a#a#a")) printed.push_back(line);
+    }
     EXPECT_EQ(searches, 3u) << run.out;
+    ASSERT_EQ(printed.size(), 3u) << run.out;
 
     std::vector<std::string> rows = lines_of(read_file(dir.path / "analyze.csv"));
     ASSERT_EQ(rows.size(), 12u);
@@ -316,6 +385,7 @@ TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
         {"5,4k3/8/4p3/3p4/8/8/8/3QK3 w - -,am d1d5,,", nullptr, false},
         {"#INV#,rnbqkbnr/pppppppp/8/8 w KQkq - bm e4;", nullptr, false},
     };
+    std::size_t searched = 0;
     for (std::size_t i = 0; i < std::size(expected); i++) {
         const std::string& row = rows[7 + i];
         const std::string start = expected[i].start;
@@ -329,9 +399,10 @@ TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
         EXPECT_EQ(result.solved, 1) << row;
         EXPECT_LE(result.time, 200u) << row;
         EXPECT_EQ(result.score > 31000, expected[i].mate) << row;
-        const std::string& pv = result.pv;
-        if (expected[i].first_pv_move && !pv.empty()) {
-            EXPECT_EQ(pv.substr(0, 4), expected[i].first_pv_move) << row;
+        // "Full PV" off: the pv is the best move alone, the one printed.
+        EXPECT_EQ(result.pv, printed[searched++]) << row;
+        if (expected[i].first_pv_move) {
+            EXPECT_EQ(result.pv, expected[i].first_pv_move) << row;
         }
     }
 }
