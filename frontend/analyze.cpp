@@ -163,6 +163,18 @@ void analyze_lines(std::FILE* tests, u64 ms) {
     std::free(line);
 }
 
+// Moves in coordinate form, separated by single blanks.
+std::string moves_text(const Move* moves, int count) {
+    std::string text;
+    char move[6];
+    for (int i = 0; i < count; i++) {
+        if (i > 0) text += ' ';
+        format_move(moves[i], move);
+        text += move;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string result_line_moves() {
@@ -171,14 +183,7 @@ std::string result_line_moves() {
     static PvLine line;
     line.count = 0;
     if (best_move != 0) build_pv(0, line, best_move);
-    std::string moves;
-    char text[16];
-    for (int i = 0; i < line.count; i++) {
-        if (i > 0) moves += ' ';
-        format_move(line.moves[i], text);
-        moves += text;
-    }
-    return moves;
+    return moves_text(line.moves, line.count);
 }
 
 bool read_analyze_command(const char* line, u64& ms, std::string& file) {
@@ -247,12 +252,7 @@ void read_solution(const std::string& operations, Solution& out) {
 std::string solution_text(const Solution& solution) {
     if (solution.kind == SOLUTION_NONE) return "-";
     std::string text = solution.kind == SOLUTION_BEST ? "bm" : "am";
-    for (int i = 0; i < solution.count; i++) {
-        char move[6];
-        format_move(solution.moves[i], move);
-        text += ' ';
-        text += move;
-    }
+    if (solution.count > 0) text += ' ' + moves_text(solution.moves, solution.count);
     return text;
 }
 

@@ -25,8 +25,7 @@ void* (*tt_allocate)(std::size_t entries) = allocate_tt_entries;
 i32 probe_tt(int thread, const Position& pos, const SearchFrame& frame, i32 alpha, i32 beta, Move& move) {
     if (hash_entries == 0) return SCORE_NONE;
     const HashEntry entry = load_tt_entry(hash_table[pos.key & hash_mask]);
-    if (entry.check != tt_check_word(pos.key, pos.side, entry.score, entry.move, entry.depth, entry.bound))
-        return SCORE_NONE;
+    if (!tt_entry_matches(entry, pos.key, pos.side)) return SCORE_NONE;
     move = entry.move;
     if (entry.depth < frame.depth / ONE_PLY || pos.fifty >= 76 || entry.contempt_side != engine_side)
         return SCORE_NONE;
@@ -40,8 +39,7 @@ i32 probe_tt(int thread, const Position& pos, const SearchFrame& frame, i32 alph
 bool tt_holds_exact(const Position& pos) {
     if (hash_entries == 0) return false;
     const HashEntry entry = load_tt_entry(hash_table[pos.key & hash_mask]);
-    return entry.check == tt_check_word(pos.key, pos.side, entry.score, entry.move, entry.depth, entry.bound) &&
-           entry.bound == BOUND_EXACT;
+    return tt_entry_matches(entry, pos.key, pos.side) && entry.bound == BOUND_EXACT;
 }
 
 void store_tt(int thread, const Position& pos, const SearchFrame& frame, i32 score, Bound bound, Move move) {

@@ -40,6 +40,11 @@ inline u64 tt_check_word(u64 key, i32 side, i32 score, u32 move, u32 depth, u32 
            bound;
 }
 
+// True when the entry was stored for this key and side, whole.
+inline bool tt_entry_matches(const HashEntry& e, u64 key, i32 side) {
+    return e.check == tt_check_word(key, side, e.score, e.move, e.depth, e.bound);
+}
+
 // Every field of a slot moves through a relaxed atomic access, so that helper
 // threads may probe a slot while another thread stores it; the check word goes
 // last and rejects what a concurrent store tore.

@@ -68,7 +68,7 @@ i32 probe_etc(int thread, Position& pos, SearchFrame& f, i32 beta, Move& move) {
             c = draw_score(pos);
         } else if (hash_entries != 0) {
             const HashEntry e = load_tt_entry(hash_table[child_key & hash_mask]);
-            if (e.check == tt_check_word(child_key, pos.side, e.score, e.move, e.depth, e.bound) &&
+            if (tt_entry_matches(e, child_key, pos.side) &&
                 e.depth >= f.depth / ONE_PLY && pos.fifty < 76 && e.contempt_side == engine_side) {
                 // The child's mate scores count from the child, one ply below.
                 const i32 s = score_from_tt(e.score, ply + 1);

@@ -61,6 +61,9 @@ bool read_result_columns(const std::string& text, ResultColumns& out) {
     return text.compare(0, used, numbers) == 0;
 }
 
+// At the console a search ends with its best move alone on a line.
+bool is_move_line(const std::string& line) { return fits_pattern(line, "a#a#") || fits_pattern(line, "a#a#a"); }
+
 const char USAGE[] = "ERROR: The Analyze command must be in the form 'analyze <time in ms> <file>'!\n";
 const char NO_REPORT[] = "ERROR: Can't write to file 'analyze.csv'";
 
@@ -314,7 +317,7 @@ TEST_F(AnalyzeTest, EveryRowsPvBeginsWithItsPrintedBestMove) {
     set_option_value(OPTION_FULL_PV, "false");
     std::vector<std::string> printed;
     for (const std::string& line : lines_of(out))
-        if (fits_pattern(line, "a#a#") || fits_pattern(line, "a#a#a")) printed.push_back(line);
+        if (is_move_line(line)) printed.push_back(line);
     const std::vector<std::string> rows = lines_of(read_file("analyze.csv"));
     ASSERT_EQ(rows.size(), 7u + 80u);
     ASSERT_EQ(printed.size(), 80u) << out;
@@ -365,7 +368,7 @@ TEST(AnalyzeEngineTest, SuiteRunsUnattendedAndEveryPositionIsSolved) {
     std::vector<std::string> printed;
     for (const std::string& line : lines_of(run.out)) {
         searches += line == "ply  time     nodes   knps score pv";
-        if (fits_pattern(line, "a#a#") || fits_pattern(line, "a#a#a")) printed.push_back(line);
+        if (is_move_line(line)) printed.push_back(line);
     }
     EXPECT_EQ(searches, 3u) << run.out;
     ASSERT_EQ(printed.size(), 3u) << run.out;
