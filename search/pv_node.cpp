@@ -100,9 +100,14 @@ i32 pv_enter(SearchContext& ctx) {
         i32 learned;
         if (probe_learning(pos.key, f.depth, &learned)) {
             // Learned at the root of an older search: one ply nearer to it here.
-            if (learned > 30000) learned--;
-            else if (learned < -30000) learned++;
-            return learned;
+            // A learned mate is what the best move found there gives at least
+            // (the other moves may not have been answered): it is a lower bound.
+            if (learned > 30000 || learned < -30000) {
+                learned += learned > 0 ? -1 : 1;
+                if (learned >= f.beta) return learned;
+            } else {
+                return learned;
+            }
         }
     }
     Move hash_move = 0;
@@ -279,8 +284,10 @@ static i32 pv_move_end(SearchContext& ctx, i32 s) {
         f.best_move = f.move;
     }
     if (s > f.alpha) {
+        // Only the node's end knows the score exactly: a limit may stop the
+        // search before the other moves have been answered.
         if (s == f.best) {
-            store_node(ctx, f, s, BOUND_EXACT, f.move);
+            store_node(ctx, f, s, BOUND_LOWER, f.move);
             if (root) record_best(f.move, child_best, s);
         }
         if (!root || !last_pass) {

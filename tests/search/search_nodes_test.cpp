@@ -220,13 +220,39 @@ TEST_F(SearchNodesTest, LearnedPositionAtPlyOneWinsOverTheTable) {
     std::memset(learn_table, 0, sizeof(learn_table));
     store_learning(pos().key, 10 * ONE_PLY, 123);
     (void)f;
+    node_count = 0;
     EXPECT_EQ(search(0), 123);
-    // A learned mate, stored at an older root, is one ply further from this one.
-    node_at("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 1, FRAME_PV_ENTER, -32000, 32000,
-            2 * ONE_PLY);
+    EXPECT_EQ(node_count, 1u);
     std::memset(learn_table, 0, sizeof(learn_table));
-    store_learning(pos().key, 10 * ONE_PLY, 31990);
-    EXPECT_EQ(search(0), 31989);
+}
+
+// A learned mate is what the older root's best move gave at least, one ply
+// further from this root: it ends the node only when it reaches beta, for
+// either side's mate.
+TEST_F(SearchNodesTest, LearnedMateAtPlyOneIsALowerBound) {
+    const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    struct Case {
+        i32 learned, alpha, beta;
+        bool ends;  // with the learned score made one ply nearer
+    } cases[] = {
+        {31990, -32000, 32000, false}, {31990, 31000, 31990, false}, {31990, 31000, 31989, true},
+        {31990, -32000, 31000, true},  {-31990, -32000, 32000, false}, {-31990, -32000, -31989, true},
+    };
+    for (const Case& c : cases) {
+        node_at(fen, 1, FRAME_PV_ENTER, c.alpha, c.beta, 2 * ONE_PLY);
+        std::memset(learn_table, 0, sizeof(learn_table));
+        store_learning(pos().key, 10 * ONE_PLY, c.learned);
+        node_count = 0;
+        const i32 s = search(0);
+        const i32 nearer = c.learned > 0 ? c.learned - 1 : c.learned + 1;
+        if (c.ends) {
+            EXPECT_EQ(s, nearer) << c.learned << " beta " << c.beta;
+            EXPECT_EQ(node_count, 1u) << c.learned << " beta " << c.beta;
+        } else {
+            EXPECT_GT(node_count, 1u) << c.learned << " beta " << c.beta << ": the node is searched";
+            EXPECT_LT(std::abs(s), 30000) << c.learned << " beta " << c.beta;
+        }
+    }
     std::memset(learn_table, 0, sizeof(learn_table));
 }
 
@@ -419,6 +445,47 @@ TEST_F(SearchNodeRulesTest, EnhancedTranspositionCutoff) {
 // A root that the table answers shows a result line only for an exact score:
 // a bound still answers the iteration (a fail high is searched again), but
 // the line would claim the bound as the score.
+// A node limit that falls inside a principal-variation node, after a move
+// raised alpha, leaves a lower bound of that move for the node at most: the
+// moves not yet searched could still do better. At every stopping point, at
+// ply 1 and at the root (with "MultiPV" 1 and 3), no exact entry is left; the
+// node that runs to its end stores its score as exact.
+TEST_F(SearchNodeRulesTest, ANodeThatALimitStopsLeavesNoExactScore) {
+    const char* fen = "4k3/8/8/8/8/8/4P3/R3K3 w - - 0 1";
+    struct Case {
+        int ply;
+        const char* multipv;
+    } cases[] = {{1, "1"}, {0, "1"}, {0, "3"}};
+    for (const Case& c : cases) {
+        set_option_value(OPTION_MULTIPV, c.multipv);
+        node_at(fen, c.ply, FRAME_PV_ENTER, -32000, 32000, 2 * ONE_PLY);
+        const u64 key = pos().key;
+        const i32 side = pos().side;
+        auto entry = [&](HashEntry& e) {
+            e = load_tt_entry(hash_table[key & hash_mask]);
+            return tt_entry_matches(e, key, side);
+        };
+        capture_stdout([&] { run(); });
+        const u64 whole = node_count;
+        HashEntry e;
+        ASSERT_TRUE(entry(e)) << c.ply << " " << c.multipv;
+        EXPECT_EQ(e.bound, BOUND_EXACT) << c.ply << " " << c.multipv << ": the node's end";
+        int lower = 0;
+        for (u64 limit = 2; limit < whole; limit++) {
+            node_at(fen, c.ply, FRAME_PV_ENTER, -32000, 32000, 2 * ONE_PLY);
+            go_flags = GO_NODES;
+            limit_nodes = static_cast<i32>(limit);
+            capture_stdout([&] { run(); });
+            ASSERT_EQ(node_count, limit) << "the limit stopped the node";
+            if (!entry(e)) continue;
+            EXPECT_NE(e.bound, BOUND_EXACT) << c.ply << " " << c.multipv << " stopped at " << limit;
+            lower += e.bound == BOUND_LOWER;
+        }
+        EXPECT_GT(lower, 0) << c.ply << " " << c.multipv << ": a move raised alpha before some stop";
+    }
+    set_option_value(OPTION_MULTIPV, "1");
+}
+
 TEST_F(SearchNodeRulesTest, RootHitShowsOnlyAnExactScore) {
     const char* fen = "4k3/8/8/8/8/8/4P3/R3K3 w - - 0 1";
     const Move ra8 = make_move_code(sq("a1"), sq("a8"));
