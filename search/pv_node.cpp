@@ -314,8 +314,9 @@ i32 pv_resume(SearchContext& ctx, i32 state, i32 s) {
         return STEP_PUSHED;
     }
     if (state == FRAME_PV_MULTIPV_DONE) {
+        // A score on the window's edge is only a bound: the child failed there.
         const i32 l = f.moves[f.move_index].score;
-        if (s < l - 30 || s > l + 30) {
+        if (s <= l - 30 || s >= l + 30) {
             push_child(ctx, FRAME_PV_ENTER, FRAME_PV_MULTIPV_RESEARCH_DONE, -f.beta, -f.alpha, 0, 0);
             return STEP_PUSHED;
         }

@@ -34,8 +34,13 @@ static int gen_root_moves(Position& pos, MoveEntry* list) {
     return keep_moves_in(list, n, root_restrict_list, root_restrict_count);
 }
 
+// Whether this search has recorded a score of its own: the first legal move
+// stands in with 0 before any move has one.
+static bool root_scored = false;
+
 void record_best(Move move, Move ponder, i32 score) {
     if (move == 0 || search_state == SEARCH_IDLE) return;
+    root_scored = true;
     if (move != best_move) best_time = gettime() - search_start;
     best_score = score;
     best_move = move;
@@ -274,6 +279,7 @@ static void search_root() {
         return;
     }
     record_best(list[0].move, 0, 0);
+    root_scored = false;
     // A search that answers only after "stop" ("infinite", also with clock
     // words on the line) searches even an obvious move: no quick move.
     const i32 timed = (go_flags & (GO_CLOCK | GO_INC | GO_MOVESTOGO)) && !go_waits_for_stop &&
@@ -335,11 +341,13 @@ static void search_root() {
     if (!is_legal_reply(pos, best_move, ponder_move)) ponder_move = choose_ponder_move(best_move);
     if (ponder_move != 0) print_bestmove_ponder(best_move, ponder_move);
     else print_bestmove(best_move);
-    // A move played without an iteration carries no search result to learn.
+    // A move played without an iteration carries no search result to learn,
+    // nor does a search stopped before a root move had a score: its 0 stands
+    // for nothing, and a later search would read it as the position's value.
     // The load of the learning file keeps only what can be stored here.
     static_assert(LEARN_DEPTH_UNIT == ONE_PLY && LEARN_MAX_DEPTH == MAX_PLY * ONE_PLY);
     static_assert(LEARN_MAX_SCORE == SCORE_MATE - 1);
-    if (iterated) store_learning(pos.key, iteration_depth, best_score);
+    if (iterated && root_scored) store_learning(pos.key, iteration_depth, best_score);
     clear_output_buffers();
 }
 

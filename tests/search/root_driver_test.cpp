@@ -3,6 +3,7 @@
 #include "board/legal.h"
 #include "board/make_move.h"
 #include "board/see.h"
+#include "book/learning.h"
 #include "eval/tables.h"
 #include "frontend/commands.h"
 #include "search/pv_store.h"
@@ -124,6 +125,52 @@ TEST_F(RootDriverTest, PonderMoveChoice) {
     reset_search("7k/8/7P/8/8/8/8/R6K w - - 0 1");
     std::memcpy(&thread_position(0), &root_position, sizeof(Position));
     EXPECT_EQ(move_text(choose_ponder_move(make_move_code(sq("a1"), sq("a8")))), "h8h7");
+}
+
+// The learning table keeps what a root search found: nothing when no root move
+// got a score of its own (a stop before the first move's answer, where the
+// first legal move stands in with 0, or a move played without a search).
+TEST_F(RootDriverTest, ALearnedScoreIsOneTheSearchFound) {
+    struct Case {
+        const char* what;
+        const char* fen;
+        std::function<void()> go;
+        bool learned;
+    } cases[] = {
+        {"stopped at the root", START_FEN, [] { search_nodes(1); }, false},
+        {"stopped in the first move's answer", START_FEN, [] { search_nodes(2); }, false},
+        {"one iteration", START_FEN, [] { search_to_depth(1); }, true},
+        {"a stop in the second iteration", START_FEN, [] { search_nodes(60); }, true},
+        {"the only move, on the clock", "k7/8/8/8/8/8/1r6/K7 w - - 0 1",
+         [] {
+             engine_side = WHITE;
+             capture_stdout([] {
+                 go_flags = GO_CLOCK;
+                 go_waits_for_stop = 0;
+                 clock_time[WHITE] = clock_time[BLACK] = 60000;
+                 search_state = SEARCH_THINKING;
+                 start_search();
+             });
+             engine_side = NO_ENGINE_SIDE;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        reset_search(c.fen);
+        std::memset(learn_table, 0, sizeof learn_table);
+        c.go();
+        int found = 0;
+        for (const LearnEntry& e : learn_table)
+            if (e.key != 0) {
+                found++;
+                EXPECT_EQ(e.key, root_position.key) << c.what;
+                EXPECT_EQ(e.score, best_score) << c.what;
+                EXPECT_GE(e.depth, ONE_PLY) << c.what;
+            }
+        EXPECT_EQ(found, c.learned ? 1 : 0) << c.what;
+    }
+    std::memset(learn_table, 0, sizeof learn_table);
+    clock_time[WHITE] = clock_time[BLACK] = 0;
 }
 
 }  // namespace

@@ -486,6 +486,38 @@ TEST_F(SearchNodeRulesTest, ANodeThatALimitStopsLeavesNoExactScore) {
     set_option_value(OPTION_MULTIPV, "1");
 }
 
+// At the MultiPV root a later line's move is searched in a window of 30 around
+// its list score l. A score on the window's edge is where the child failed,
+// a bound and not the move's score: the move is searched again with the full
+// window, as it is outside the window; strictly inside, the score stands.
+// The node resumes as its child returned 0.
+TEST_F(SearchNodeRulesTest, MultiPvLineOnItsWindowsEdgeIsSearchedAgain) {
+    const char* fen = "4k3/8/8/8/8/8/4P3/R3K3 w - - 0 1";
+    const Move first = make_move_code(sq("a1"), sq("a7")), second = make_move_code(sq("e2"), sq("e4"));
+    set_option_value(OPTION_MULTIPV, "2");
+    struct Case {
+        i16 list_score;
+        bool again;
+    } cases[] = {{30, true}, {-30, true}, {29, false}, {-29, false}, {31, true}, {-31, true}};
+    for (const Case& c : cases) {
+        SearchFrame& f = node_at(fen, 0, FRAME_PV_MULTIPV_DONE, -1000, 1000, 2 * ONE_PLY);
+        open_frame(block(), f);
+        f.moves[0] = MoveEntry{first, 50};
+        f.moves[1] = MoveEntry{second, c.list_score};
+        f.move_count = 2;
+        f.move_index = 1;
+        f.full_depth = f.depth;
+        f.pass_alpha = f.alpha;
+        f.best = 50;
+        f.best_move = first;
+        f.move = second;
+        make_move(pos(), second, f.captured);
+        capture_stdout([&] { run(); });
+        EXPECT_EQ(node_count > 0, c.again) << "list score " << c.list_score;
+    }
+    set_option_value(OPTION_MULTIPV, "1");
+}
+
 TEST_F(SearchNodeRulesTest, RootHitShowsOnlyAnExactScore) {
     const char* fen = "4k3/8/8/8/8/8/4P3/R3K3 w - - 0 1";
     const Move ra8 = make_move_code(sq("a1"), sq("a8"));
