@@ -100,14 +100,12 @@ i32 pv_enter(SearchContext& ctx) {
         i32 learned;
         if (probe_learning(pos.key, f.depth, &learned)) {
             // Learned at the root of an older search: one ply nearer to it here.
-            // A learned mate is what the best move found there gives at least
-            // (the other moves may not have been answered): it is a lower bound.
-            if (learned > 30000 || learned < -30000) {
-                learned += learned > 0 ? -1 : 1;
-                if (learned >= f.beta) return learned;
-            } else {
-                return learned;
-            }
+            const bool mate = learned > 30000 || learned < -30000;
+            if (learned > 30000) learned--;
+            else if (learned < -30000) learned++;
+            // A learned mate is what the best move found there gave at least
+            // (its other moves may not have been answered): a lower bound.
+            if (!mate || learned >= f.beta) return learned;
         }
     }
     Move hash_move = 0;
