@@ -4,20 +4,16 @@
 #include <regex>
 #include <string>
 
+#include "tests/bench/command_output.h"
 #include "tests/frontend/front_support.h"
 
 namespace {
 
 // What "tarn_bench eval" prints when run in dir, standard error included.
 std::string bench_eval_in(const std::filesystem::path& dir) {
-    const std::string command = "cd '" + dir.string() + "' && '" TARN_BENCH_BINARY "' eval 2>&1";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        EXPECT_EQ(pclose(p), 0) << out;
-    }
+    int status;
+    const std::string out = command_output("cd '" + dir.string() + "' && '" TARN_BENCH_BINARY "' eval 2>&1", status);
+    EXPECT_EQ(status, 0) << out;
     return out;
 }
 
