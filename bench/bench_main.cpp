@@ -3,7 +3,7 @@
 // Optional argument: a perft data file (FEN ;D1 n ;D2 n ...) whose every
 // position is checked at every listed depth up to a node limit. "search" runs
 // the search speed alone, "eval" the evaluation speed alone, "book [records]"
-// the book speed alone.
+// the book speed alone, "judge [games] [seed] [engine]" the mate judge.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "board/zobrist.h"
 #include "bench/book_speed.h"
 #include "bench/eval_speed.h"
+#include "bench/mate_judge.h"
 #include "bench/search_speed.h"
 #include "book/internal_book.h"
 #include "eval/tables.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
         bench_book_speed(argc > 2 ? std::strtoll(argv[2], nullptr, 10) : 8000000);
         return 0;
     }
+    if (argc > 1 && std::strcmp(argv[1], "judge") == 0) return run_mate_judge(argv[0], argc - 2, argv + 2);
     if (argc > 1) return check_file(argv[1], argc > 2 ? std::strtoull(argv[2], nullptr, 10) : ~0ULL);
 
     int status = 0;
