@@ -169,8 +169,11 @@ TEST_F(RootDriverTest, ALearnedScoreIsOneTheSearchFound) {
             }
         EXPECT_EQ(found, c.learned ? 1 : 0) << c.what;
     }
+    // The quick move would otherwise wait for a "ponderhit" of a later test.
     std::memset(learn_table, 0, sizeof learn_table);
     clock_time[WHITE] = clock_time[BLACK] = 0;
+    go_flags = 0;
+    quick_move = 0;
 }
 
 }  // namespace
